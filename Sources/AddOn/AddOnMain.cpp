@@ -1,0 +1,277 @@
+#include "AddOnMain.hpp"
+
+#include "Alerts.hpp"
+#include "Boundaries.hpp"
+#include "Errors.hpp"
+#include "LayerManagerDialog.hpp"
+#include "LayerManagerPalette.hpp"
+#include "ModuleFilePath.hpp"
+#include "PaletteControl.hpp"
+#include "ResourceIds.hpp"
+
+#include <ACAPI/ACAPI.hpp>
+#include <GSRoot/DBPrintf.hpp>
+#include <GSRoot/UniString.hpp>
+#include <RS/RS.hpp>
+
+#include <cstring>
+
+#ifndef QMR_VERSION
+#error "QMR_VERSION must name the add-on's version"
+#endif
+
+namespace {
+
+Int32 SumOfWords(const GS::Guid& guid) {
+    UInt32 sum = 0;
+    for (int word = 0; word < 4; ++word)
+        sum += guid.GetWord(word);
+    return static_cast<Int32>(sum);
+}
+
+} // namespace
+
+// Defined in this order on purpose: the reference id is computed from the guid.
+const GS::Guid PaletteGuid("E4A229BD-4A98-4205-B5F5-09DF891811E0");
+const Int32 PaletteReferenceId = SumOfWords(PaletteGuid);
+GSResModule ResourceModule = InvalidResModule;
+
+namespace {
+
+// The module's hold on its resources and on the host, from load to unload. Being a static object, it opens
+// the resource image before the host can call anything, and closes it when the module is unloaded.
+class ModuleLifetime {
+public:
+    ModuleLifetime();
+    ~ModuleLifetime();
+    ModuleLifetime(const ModuleLifetime&) = delete;
+    ModuleLifetime& operator=(const ModuleLifetime&) = delete;
+
+    void HoldContext(void* context);
+    void ForgetContext();
+
+private:
+    ModuleFilePath moduleFilePath;
+    void* hostContext = nullptr;
+    bool holdsContext = false;
+};
+
+// Any address inside the module tells the resource manager which module it is.
+GSInstance ModuleInstance() {
+    return reinterpret_cast<GSInstance>(&SumOfWords);
+}
+
+ModuleLifetime::ModuleLifetime() {
+    ResourceModule = RSInitModuleImageCache(ModuleInstance());
+    moduleFilePath.Take(ModuleInstance());
+}
+
+ModuleLifetime::~ModuleLifetime() {
+    if (ResourceModule != InvalidResModule) {
+        RSRemoveModuleImageCache(ResourceModule);
+        ResourceModule = InvalidResModule;
+    }
+    // A context still held means the host unloaded the module without ever releasing it.
+    if (holdsContext) {
+        DBPrintf("Abnormal add-on termination (\"%s\")\n", moduleFilePath.Utf8());
+        ForgetContext();
+    }
+}
+
+void ModuleLifetime::HoldContext(void* context) {
+    hostContext = context;
+    holdsContext = true;
+}
+
+void ModuleLifetime::ForgetContext() {
+    hostContext = nullptr;
+    holdsContext = false;
+}
+
+ModuleLifetime moduleLifetime;
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands
+
+void TogglePalette() {
+    try {
+        LayerManagerPalette& palette = GetLayerManagerPalette();
+        if (palette.IsVisible()) {
+            HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuHidden);
+            palette.Hide();
+        } else {
+            HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuShown);
+            palette.Show(PaletteShowReference);
+        }
+    } catch (const PaletteError&) {
+        ShowAlert(AlertIds::UnexpectedAddOnError);
+    }
+}
+
+void OpenLayerManagerDialog() {
+    try {
+        LayerManagerDialog dialog(ResourceModule, ResourceIds::LayerManagerDialog);
+        if (dialog.GetId() == 0)
+            throw DialogError();
+        dialog.Invoke();
+    } catch (const DialogError&) {
+        ShowAlert(AlertIds::UnexpectedAddOnError);
+    } catch (const std::exception&) {
+        // The dialog could not be filled (the combinations could not be listed, memory ran out): it simply
+        // does not open.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Handlers
+
+GSErrCode MenuCommandHandler(const API_MenuParams* params) {
+    if (params == nullptr)
+        return NoError;
+    RunUserCommand([menu = params->menuResID] {
+        switch (menu) {
+        case ResourceIds::PaletteMenu:
+            TogglePalette();
+            break;
+        case ResourceIds::SaveToLastUsedMenu:
+            GetLayerManagerPalette().SaveToLastUsed();
+            break;
+        case ResourceIds::LayerManagerMenu:
+            OpenLayerManagerDialog();
+            break;
+        default:
+            break;
+        }
+    });
+    return NoError;
+}
+
+// The host's project-event bits, of which the add-on subscribes to eight; each reacts to its exact value.
+constexpr GSFlags ProjectEventMask = 0x000C00E7;
+
+// Only the listed values create the palette object; the list is refreshed before the tracking looks for
+// the last-used combination's row in it.
+void ReactToProjectEvent(API_NotifyEventID event) {
+    switch (event) {
+    case 0x00000001:
+    case 0x00000002:
+    case 0x00000004:
+    case 0x00000080: {
+        LayerManagerPalette& palette = GetLayerManagerPalette();
+        palette.RefreshList();
+        palette.TrackCurrentCombination();
+        break;
+    }
+    case 0x00000020:
+    case 0x00000040: {
+        LayerManagerPalette& palette = GetLayerManagerPalette();
+        palette.ResetLastUsed();
+        palette.ClearList();
+        break;
+    }
+    case 0x00040000:
+    case 0x00080000:
+        GetLayerManagerPalette().TrackCurrentCombination();
+        break;
+    default:
+        break;
+    }
+}
+
+GSErrCode ProjectEventHandler(API_NotifyEventID event, Int32 /*param*/) {
+    RunHostReaction([event] { ReactToProjectEvent(event); });
+    return NoError;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Entry points
+
+Int32 DescribeAddOn(API_AddOnDescription* description) {
+    if (!ACAPI_IsServiceTableHandedOver() || description == nullptr)
+        return API_AddOnLoad_Declined;
+    try {
+        RSGetIndString_ParamAdapter(&description->name, ResourceIds::AddOnInfoStrings, 1, ResourceModule);
+        GS::UniString format;
+        if (RSGetIndString_ParamAdapter(&format, ResourceIds::AddOnInfoStrings, 2, ResourceModule))
+            description->description = GS::UniString::Printf(format, QMR_VERSION);
+    } catch (...) {
+        // Out of memory while describing: the add-on still loads, only its description may be missing.
+    }
+    return API_AddOnLoad_Normal;
+}
+
+GSErrCode RegisterMenu(GSResID menu, Int32 placement, const char* commandWord) {
+    const GSErrCode result = ACAPI_Register_Menu(menu, 0, placement, 0);
+    if (result != NoError)
+        DBPrintf("QMR: RegisterInterface() ACAPI_Register_Menu %s failed with err: %d\n", commandWord,
+                 result);
+    return result;
+}
+
+// Every menu is registered whatever became of the others; only the last one's result reaches the host.
+GSErrCode RegisterInterface(void* /*unused*/) {
+    if (!ACAPI_IsServiceTableHandedOver())
+        return APIERR_NOTHANDEDOVER;
+    RegisterMenu(ResourceIds::PaletteMenu, API_MenuPlacement_Window, "PALETTE");
+    RegisterMenu(ResourceIds::SaveToLastUsedMenu, API_MenuPlacement_Tools, "SAVE");
+    return RegisterMenu(ResourceIds::LayerManagerMenu, API_MenuPlacement_Tools, "DIALOG");
+}
+
+GSErrCode LogInitializeFailure(GSErrCode result, const char* what) {
+    if (result != NoError)
+        DBPrintf("QMR: Initialize() %s failed with error: %d\n", what, result);
+    return result;
+}
+
+// The host shows the palette's check mark, sends it its messages and keeps its place among the windows.
+constexpr GSFlags PaletteControlWord = 0x000003F7;
+
+GSErrCode Initialize(void* hostContext) {
+    if (!ACAPI_IsServiceTableHandedOver())
+        return APIERR_NOTHANDEDOVER;
+    moduleLifetime.HoldContext(hostContext);
+    LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::PaletteMenu, MenuCommandHandler),
+                         "ACAPI_Install_MenuHandler PALETTE");
+    LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::SaveToLastUsedMenu, MenuCommandHandler),
+                         "ACAPI_Install_MenuHandler SAVE");
+    LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::LayerManagerMenu, MenuCommandHandler),
+                         "ACAPI_Install_MenuHandler DIALOG");
+    LogInitializeFailure(ACAPI_Notify_CatchProjectEvent(ProjectEventMask, ProjectEventHandler),
+                         "ACAPI_Notify_CatchProjectEvent");
+    return LogInitializeFailure(ACAPI_RegisterModelessWindow(PaletteReferenceId, PaletteControlCallback,
+                                                             PaletteControlWord, PaletteGuid),
+                                "ACAPI_RegisterModelessWindow");
+}
+
+GSErrCode ReleaseAddOn(void* /*unused1*/, void* /*unused2*/) {
+    if (!ACAPI_IsServiceTableHandedOver())
+        return APIERR_NOTHANDEDOVER;
+    const GSErrCode result = HostUnregisterModelessWindow(PaletteReferenceId);
+    moduleLifetime.ForgetContext();
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The module's two exports
+
+extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(API_EntryTable* table) {
+    if (table == nullptr)
+        return;
+    std::memset(table, 0, sizeof(API_EntryTable));
+    table->interfaceStamp = API_InterfaceStamp;
+    table->describeAddOn = DescribeAddOn;
+    table->registerInterface = RegisterInterface;
+    table->initialize = Initialize;
+    table->releaseAddOn = ReleaseAddOn;
+    table->buildStamp = API_BuildStamp;
+}
+
+extern "C" __attribute__((visibility("default"))) GSErrCode
+SetImportedFuncAddrs(const API_ServiceTable* table) {
+    if (table == nullptr)
+        return APIERR_BADPARS;
+    ACAPI_SetServiceTable(table);
+    return NoError;
+}

@@ -1,0 +1,44 @@
+# qmr_attach_resources(<target> <source>...)
+#
+# Compiles the resource sources with qmr-rc into one resource image and writes it into <target>'s file as
+# the non-allocated section ".qmr.resources" after every link. The image is rebuilt when a source or a file
+# it refers to (the icons) changes (qmr-rc reports those through a dependency file), and the target is
+# relinked then, so the section always matches the sources.
+function(qmr_attach_resources target)
+    if(NOT TARGET ${target})
+        message(FATAL_ERROR "qmr_attach_resources: '${target}' is not a target")
+    endif()
+    if(ARGC LESS 2)
+        message(FATAL_ERROR "qmr_attach_resources(${target}): no resource sources given")
+    endif()
+
+    set(sources "")
+    foreach(source IN LISTS ARGN)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        list(APPEND sources ${source})
+    endforeach()
+
+    set(objcopy ${CMAKE_OBJCOPY})
+    if(NOT objcopy)
+        find_program(objcopy NAMES objcopy llvm-objcopy REQUIRED)
+    endif()
+
+    set(image ${CMAKE_CURRENT_BINARY_DIR}/${target}.qmrres)
+    add_custom_command(
+        OUTPUT ${image}
+        COMMAND qmr-rc -o ${image} --depfile ${image}.d ${sources}
+        DEPENDS qmr-rc ${sources}
+        DEPFILE ${image}.d
+        COMMENT "Compiling the resources of ${target}"
+        VERBATIM)
+    add_custom_target(${target}_resources DEPENDS ${image})
+    add_dependencies(${target} ${target}_resources)
+    # A new image must reach the module even when no object file changed: relink, which runs the step below.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${image})
+    add_custom_command(
+        TARGET ${target} POST_BUILD
+        COMMAND ${objcopy} --add-section .qmr.resources=${image}
+                --set-section-flags .qmr.resources=noload,readonly $<TARGET_FILE:${target}>
+        COMMENT "Attaching the resources to ${target}"
+        VERBATIM)
+endfunction()

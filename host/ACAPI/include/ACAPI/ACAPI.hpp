@@ -1,0 +1,245 @@
+// The add-on's side of the host's add-on interface.
+//
+// The host loads an add-on module, asks it for its entry table (GetExportedFuncAddrs) and hands it a copy of
+// its service table (SetImportedFuncAddrs). Everything the add-on asks of the host goes through that table:
+// the functions at the end of this header look up their slot and call it.
+//
+// Threads: the host calls every entry point, handler and callback on its user-interface thread, one at a
+// time, and the add-on calls every service from that thread only.
+//
+// Failures: every service returns a GSErrCode, 0 for success. A service whose slot the host left empty
+// returns APIERR_MISSINGSERVICE and does nothing; before the table has been handed over every service
+// returns APIERR_MISSINGSERVICE as well.
+//
+// Ownership: the host never keeps a pointer that it was passed beyond the call, except the handlers and
+// callbacks registered during Initialize, which it keeps until ReleaseAddOn has returned.
+#pragma once
+
+#include <GSRoot/Definitions.hpp>
+#include <GSRoot/Guid.hpp>
+#include <GSRoot/HashTable.hpp>
+#include <GSRoot/UniString.hpp>
+
+#include <cstddef>
+#include <functional>
+
+// ---------------------------------------------------------------------------------------------------------
+// Result codes that the add-on and the host exchange.
+
+// An entry point was called before the host handed over its service table.
+constexpr GSErrCode APIERR_NOTHANDEDOVER = static_cast<GSErrCode>(0x81060001);
+// A layer combination of that name exists already (names compare without regard to case).
+constexpr GSErrCode APIERR_NAMEINUSE = static_cast<GSErrCode>(0x8106012D);
+// The combination is not reserved for this user in a shared (Teamwork) project.
+constexpr GSErrCode APIERR_NOTRESERVED = static_cast<GSErrCode>(0x81060132);
+// The host does not offer this operation: its slot in the service table is empty.
+constexpr GSErrCode APIERR_MISSINGSERVICE = static_cast<GSErrCode>(0x81060387);
+// A bad parameter: an index that names no attribute of the requested type, a null record, ...
+constexpr GSErrCode APIERR_BADINDEX = static_cast<GSErrCode>(0x81060010);
+constexpr GSErrCode APIERR_BADPARS = static_cast<GSErrCode>(0x81060002);
+
+// ---------------------------------------------------------------------------------------------------------
+// Attributes.
+
+using API_AttrTypeID = Int32;
+constexpr API_AttrTypeID API_LayerID = 1;
+constexpr API_AttrTypeID API_LayerCombID = 6;
+
+// Attribute index: positive for an existing attribute; 0 names none. Indices are never reused in a project.
+using API_AttributeIndex = Int32;
+
+// Bits of a layer's flag word (API_AttrHeader::flags). The host keeps further bits there; whoever copies a
+// layer's state copies the word whole.
+constexpr GSFlags API_LayerFlag_Hidden = 0x0001;
+constexpr GSFlags API_LayerFlag_Locked = 0x0002;
+constexpr GSFlags API_LayerFlag_Wireframe = 0x0004;
+
+// The header that every attribute record starts with.
+struct API_AttrHeader {
+    API_AttrTypeID typeID;    // API_LayerID or API_LayerCombID
+    API_AttributeIndex index; // the attribute's index; written by the host on create
+    GSFlags flags;            // the attribute's flag word
+    Int32 filler;             // always 0
+    // Read: where the host writes the attribute's name; null asks for no name.
+    // Create and modify: the name to give the attribute; null on modify keeps the name.
+    // Enumerate: points at the host's own copy of the name, valid during the callback only.
+    GS::UniString* uniStringNamePtr;
+};
+
+// A layer: the header, then its intersection group.
+struct API_LayerType {
+    API_AttrHeader head;
+    Int32 intersectionGroup;
+};
+
+// A layer combination: the header, then the number of layer entries it stores.
+struct API_LayerCombType {
+    API_AttrHeader head;
+    Int32 layerCount;
+};
+
+// Room for every attribute kind the host knows; callers zero the whole record before filling it.
+union API_Attribute {
+    API_AttrHeader header;
+    API_LayerType layer;
+    API_LayerCombType layerComb;
+    unsigned char unionSize[256];
+};
+static_assert(sizeof(API_Attribute) == 256);
+
+// The state of one layer inside a layer combination.
+struct API_LayerStat {
+    UInt16 flags;            // the low 16 bits of the layer's flag word
+    UInt16 filler;           // always 0
+    Int32 intersectionGroup; // the layer's intersection group
+};
+static_assert(sizeof(API_LayerStat) == 8);
+
+// Layer attribute index to that layer's state.
+using API_LayerStatTable = GS::HashTable<API_AttributeIndex, API_LayerStat>;
+
+// What accompanies a create or modify of a layer combination. Zero throughout except layerStats.
+struct API_AttributeDefExt {
+    API_LayerStatTable* layerStats; // read by the host during the call; owned by the caller
+    void* reserved[7];
+};
+static_assert(sizeof(API_AttributeDefExt) == 64);
+
+// ---------------------------------------------------------------------------------------------------------
+// Menus, events and modeless windows.
+
+// Placement codes of ACAPI_Register_Menu.
+constexpr Int32 API_MenuPlacement_Window = 12; // the host's window menu (palettes)
+constexpr Int32 API_MenuPlacement_Tools = 6;   // the host's add-on commands menu
+
+struct API_MenuParams {
+    Int16 menuResID; // the "STRS" resource id the menu was registered with
+    Int16 itemIndex; // the item within that menu, from 1
+};
+
+struct API_MenuItemRef {
+    Int16 menuResID;
+    Int16 itemIndex;
+};
+
+// Menu item flags of HostSetMenuItemFlags.
+constexpr GSFlags API_MenuItemChecked = 0x0002;
+
+// A project event: one event bit.
+using API_NotifyEventID = UInt32;
+
+// A message to a registered modeless window (1..7, the host's palette messages).
+using API_PaletteMessageID = Int32;
+
+// Handlers the add-on installs. The host calls them on its user-interface thread; they return 0 and must not
+// let an exception escape.
+using API_MenuCommandHandlerProc = GSErrCode(const API_MenuParams* params);
+using API_ProjectEventHandlerProc = GSErrCode(API_NotifyEventID event, Int32 param);
+using API_PaletteControlCallbackProc = GSErrCode(Int32 referenceID, API_PaletteMessageID message, UInt8* result);
+
+// Called once per attribute by enumerateAttributes. The record is the host's and lives during the call.
+// Return 0 to go on, anything else to stop the enumeration (which then returns that value).
+using API_AttributeEnumProc = GSErrCode(API_Attribute* attribute, void* userData);
+
+// ---------------------------------------------------------------------------------------------------------
+// The service table that the host hands over. 5184 bytes; slots the host does not offer are null.
+// "Phase" says when the host accepts the call; a call outside it is the add-on's fault.
+
+struct API_ServiceTable {
+    UInt32 tableSize;      // sizeof(API_ServiceTable)
+    UInt32 interfaceStamp; // API_InterfaceStamp
+    // Phase: inside RegisterInterface. Adds a menu built from "STRS" resource menuResID (string 1).
+    GSErrCode (*registerMenu)(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags);
+    // Phase: inside Initialize. The handler serves the menu registered under menuResID.
+    GSErrCode (*installMenuHandler)(Int16 menuResID, API_MenuCommandHandlerProc* handler);
+    // Phase: inside Initialize. The handler gets each event whose bit is in eventMask.
+    GSErrCode (*catchProjectEvent)(GSFlags eventMask, API_ProjectEventHandlerProc* handler);
+    // Phase: inside Initialize. Registers a modeless window; the host sends it palette messages.
+    GSErrCode (*registerModelessWindow)(Int32 referenceID, API_PaletteControlCallbackProc* callback,
+                                        GSFlags controlFlags, const GS::Guid* guid);
+    // Phase: running or inside ReleaseAddOn.
+    GSErrCode (*unregisterModelessWindow)(Int32 referenceID);
+    // Phase: running. Sets the flags of a menu item of this add-on.
+    GSErrCode (*setMenuItemFlags)(const API_MenuItemRef* item, GSFlags flags);
+    // Phase: running. Reads the attribute of header.typeID and header.index into the record; writes the name
+    // into *header.uniStringNamePtr when that is not null.
+    GSErrCode (*getAttribute)(API_Attribute* attribute);
+    // Phase: running. Calls proc once per existing attribute of the type, synchronously.
+    GSErrCode (*enumerateAttributes)(API_AttrTypeID typeID, API_AttributeEnumProc* proc, void* userData);
+    // Phase: running. Creates an attribute; on 0 the new index is in attribute->header.index.
+    GSErrCode (*createAttribute)(API_Attribute* attribute, API_AttributeDefExt* defs);
+    // Phase: running. Writes the record (name, flags, count) and the definitions into the attribute.
+    GSErrCode (*modifyAttribute)(API_Attribute* attribute, API_AttributeDefExt* defs);
+    // Phase: running. Writes the current layer combination's index (0: none) into *index.
+    GSErrCode (*getCurrentLayerCombination)(API_AttributeIndex* index);
+    // Phase: running. Makes the combination current and applies its layer states to the layers.
+    GSErrCode (*setCurrentLayerCombination)(const API_AttributeIndex* index);
+    void* reserved[635];
+};
+static_assert(sizeof(API_ServiceTable) == 5184);
+
+// ---------------------------------------------------------------------------------------------------------
+// The module's entry table (120 bytes) and its exports.
+
+constexpr UInt32 API_InterfaceStamp = 0x001B0001;
+constexpr UInt32 API_BuildStamp = 27000;
+
+// What DescribeAddOn fills. Owned by the host.
+struct API_AddOnDescription {
+    GS::UniString name;
+    GS::UniString description;
+};
+
+// DescribeAddOn's answer: how the host is to load the add-on. 0: the add-on declined.
+constexpr Int32 API_AddOnLoad_Declined = 0;
+constexpr Int32 API_AddOnLoad_Normal = 2;
+
+using API_DescribeAddOnProc = Int32(API_AddOnDescription* description);
+using API_RegisterInterfaceProc = GSErrCode(void* unused);
+using API_InitializeProc = GSErrCode(void* hostContext);
+using API_ReleaseAddOnProc = GSErrCode(void* unused1, void* unused2);
+
+struct API_EntryTable {
+    UInt32 interfaceStamp; // offset 0: API_InterfaceStamp
+    UInt32 filler1;
+    API_DescribeAddOnProc* describeAddOn;         // offset 8
+    API_RegisterInterfaceProc* registerInterface; // offset 16
+    API_InitializeProc* initialize;               // offset 24
+    API_ReleaseAddOnProc* releaseAddOn;           // offset 32
+    UInt32 buildStamp;                            // offset 40: API_BuildStamp
+    UInt8 reserved[76];
+};
+static_assert(sizeof(API_EntryTable) == 120);
+static_assert(offsetof(API_EntryTable, describeAddOn) == 8 && offsetof(API_EntryTable, buildStamp) == 40);
+
+// The module's two exports, looked up by these names.
+extern "C" {
+using API_GetExportedFuncAddrsProc = void(API_EntryTable* table);
+using API_SetImportedFuncAddrsProc = GSErrCode(const API_ServiceTable* table);
+}
+constexpr const char* API_GetExportedFuncAddrsName = "GetExportedFuncAddrs";
+constexpr const char* API_SetImportedFuncAddrsName = "SetImportedFuncAddrs";
+
+// ---------------------------------------------------------------------------------------------------------
+// The add-on's side: its copy of the service table, and one function per service.
+
+// Keeps a copy of the host's table (5184 bytes). Called from the module's SetImportedFuncAddrs.
+void ACAPI_SetServiceTable(const API_ServiceTable* table);
+// Whether a table has been handed over.
+bool ACAPI_IsServiceTableHandedOver();
+
+GSErrCode ACAPI_Register_Menu(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags);
+GSErrCode ACAPI_Install_MenuHandler(Int16 menuResID, API_MenuCommandHandlerProc* handler);
+GSErrCode ACAPI_Notify_CatchProjectEvent(GSFlags eventMask, API_ProjectEventHandlerProc* handler);
+GSErrCode ACAPI_RegisterModelessWindow(Int32 referenceID, API_PaletteControlCallbackProc* callback,
+                                       GSFlags controlFlags, const GS::Guid& guid);
+GSErrCode HostUnregisterModelessWindow(Int32 referenceID);
+GSErrCode HostSetMenuItemFlags(const API_MenuItemRef& item, GSFlags flags);
+GSErrCode HostGetAttribute(API_Attribute* attribute);
+// The callback runs once per attribute, inside the call. An exception it throws stops the enumeration and is
+// rethrown here once the host has returned, so that it never passes through the host.
+GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID, const std::function<void(API_Attribute&)>& callback);
+GSErrCode HostCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs);
+GSErrCode HostModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* defs);
+GSErrCode HostGetCurrentLayerCombination(API_AttributeIndex* index);
+GSErrCode HostSetCurrentLayerCombination(const API_AttributeIndex* index);

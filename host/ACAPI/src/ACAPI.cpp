@@ -1,0 +1,128 @@
+#include <ACAPI/ACAPI.hpp>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// The module's copy of the host's service table, and whether the host has handed it over yet.
+struct ServiceTableCopy {
+    API_ServiceTable table{};
+    bool handedOver = false;
+};
+
+ServiceTableCopy& Services()
+{
+    static ServiceTableCopy copy;
+    return copy;
+}
+
+// Calls the slot when the host offers it, else answers APIERR_MISSINGSERVICE.
+template <class Slot, class... Args>
+GSErrCode Dispatch(Slot API_ServiceTable::*slot, Args... args)
+{
+    const ServiceTableCopy& services = Services();
+    if (!services.handedOver || services.table.*slot == nullptr)
+        return APIERR_MISSINGSERVICE;
+    return (services.table.*slot)(args...);
+}
+
+// Carries the add-on's callback through the host's C callback, and any exception back out of it.
+struct EnumerationContext {
+    const std::function<void(API_Attribute&)>* callback;
+    std::exception_ptr failure;
+};
+
+constexpr GSErrCode EnumerationStoppedByCallback = APIERR_BADPARS;
+
+GSErrCode EnumerationTrampoline(API_Attribute* attribute, void* userData)
+{
+    auto* context = static_cast<EnumerationContext*>(userData);
+    try {
+        (*context->callback)(*attribute);
+        return NoError;
+    } catch (...) {
+        context->failure = std::current_exception();
+        return EnumerationStoppedByCallback;
+    }
+}
+
+} // namespace
+
+void ACAPI_SetServiceTable(const API_ServiceTable* table)
+{
+    ServiceTableCopy& services = Services();
+    std::memcpy(&services.table, table, sizeof(API_ServiceTable));
+    services.handedOver = true;
+}
+
+bool ACAPI_IsServiceTableHandedOver()
+{
+    return Services().handedOver;
+}
+
+GSErrCode ACAPI_Register_Menu(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags)
+{
+    return Dispatch(&API_ServiceTable::registerMenu, menuResID, promptResID, placement, menuFlags);
+}
+
+GSErrCode ACAPI_Install_MenuHandler(Int16 menuResID, API_MenuCommandHandlerProc* handler)
+{
+    return Dispatch(&API_ServiceTable::installMenuHandler, menuResID, handler);
+}
+
+GSErrCode ACAPI_Notify_CatchProjectEvent(GSFlags eventMask, API_ProjectEventHandlerProc* handler)
+{
+    return Dispatch(&API_ServiceTable::catchProjectEvent, eventMask, handler);
+}
+
+GSErrCode ACAPI_RegisterModelessWindow(Int32 referenceID, API_PaletteControlCallbackProc* callback,
+                                       GSFlags controlFlags, const GS::Guid& guid)
+{
+    return Dispatch(&API_ServiceTable::registerModelessWindow, referenceID, callback, controlFlags, &guid);
+}
+
+GSErrCode HostUnregisterModelessWindow(Int32 referenceID)
+{
+    return Dispatch(&API_ServiceTable::unregisterModelessWindow, referenceID);
+}
+
+GSErrCode HostSetMenuItemFlags(const API_MenuItemRef& item, GSFlags flags)
+{
+    return Dispatch(&API_ServiceTable::setMenuItemFlags, &item, flags);
+}
+
+GSErrCode HostGetAttribute(API_Attribute* attribute)
+{
+    return Dispatch(&API_ServiceTable::getAttribute, attribute);
+}
+
+GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID, const std::function<void(API_Attribute&)>& callback)
+{
+    EnumerationContext context{&callback, nullptr};
+    const GSErrCode result =
+        Dispatch(&API_ServiceTable::enumerateAttributes, typeID, &EnumerationTrampoline, static_cast<void*>(&context));
+    if (context.failure)
+        std::rethrow_exception(context.failure);
+    return result;
+}
+
+GSErrCode HostCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs)
+{
+    return Dispatch(&API_ServiceTable::createAttribute, attribute, defs);
+}
+
+GSErrCode HostModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* defs)
+{
+    return Dispatch(&API_ServiceTable::modifyAttribute, attribute, defs);
+}
+
+GSErrCode HostGetCurrentLayerCombination(API_AttributeIndex* index)
+{
+    return Dispatch(&API_ServiceTable::getCurrentLayerCombination, index);
+}
+
+GSErrCode HostSetCurrentLayerCombination(const API_AttributeIndex* index)
+{
+    return Dispatch(&API_ServiceTable::setCurrentLayerCombination, index);
+}

@@ -1,0 +1,51 @@
+#include "ItemState.hpp"
+
+#include <algorithm>
+
+namespace DG::detail {
+
+ItemState::ItemState(PanelState& panel, Int16 number, Driver::ItemKind kind, Driver::Rect rect,
+                     GS::UniString text)
+    : rect(rect), text(std::move(text)), panel(panel), number(number), kind(kind) {}
+
+ItemState::~ItemState() {
+    for (ItemObserver* observer : observers)
+        std::erase(observer->observedItems, this);
+}
+
+void ItemState::Attach(ItemObserver& observer) {
+    if (IsObservedBy(&observer))
+        return;
+    observers.reserve(observers.size() + 1);
+    observer.observedItems.reserve(observer.observedItems.size() + 1);
+    observers.push_back(&observer);
+    observer.observedItems.push_back(this);
+}
+
+void ItemState::Detach(ItemObserver& observer) noexcept {
+    Forget(observer);
+    std::erase(observer.observedItems, this);
+}
+
+void ItemState::Forget(ItemObserver& observer) noexcept {
+    std::erase(observers, &observer);
+}
+
+bool ItemState::IsObservedBy(const ItemObserver* observer) const {
+    return std::find(observers.begin(), observers.end(), observer) != observers.end();
+}
+
+void ItemState::Count(const char* operation) {
+    const auto found = calls.find(std::string_view(operation));
+    if (found != calls.end())
+        ++found->second;
+    else
+        calls.emplace(operation, 1);
+}
+
+int ItemState::CallCount(const std::string& operation) const {
+    const auto found = calls.find(operation);
+    return found == calls.end() ? 0 : found->second;
+}
+
+} // namespace DG::detail

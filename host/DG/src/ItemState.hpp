@@ -1,0 +1,72 @@
+// The state of one item of a panel, which the panel owns and item objects name.
+#pragma once
+
+#include <DG/Driver.hpp>
+#include <DG/Observers.hpp>
+
+#include <GSRoot/UniString.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace DG::detail {
+
+class PanelState;
+
+struct HeaderField {
+    GS::UniString text;
+    Int16 size = 0;
+};
+
+// A list's rows and layout. Rows and fields count from 1 at the interface, from 0 here.
+struct ListState {
+    std::vector<HeaderField> header{1};
+    std::vector<Driver::TabField> fields{1};
+    std::vector<std::vector<GS::UniString>> rows;
+    Int16 selected = 0;  // 0: none
+    Int16 scrollTop = 1; // first visible row
+};
+
+class ItemState {
+public:
+    ItemState(PanelState& panel, Int16 number, Driver::ItemKind kind, Driver::Rect rect, GS::UniString text);
+    ~ItemState();
+
+    ItemState(const ItemState&) = delete;
+    ItemState& operator=(const ItemState&) = delete;
+
+    PanelState& Panel() const { return panel; }
+    Int16 Number() const { return number; }
+    Driver::ItemKind Kind() const { return kind; }
+    bool IsList() const { return kind == Driver::ItemKind::List; }
+    bool ShowsText() const { return kind != Driver::ItemKind::List; }
+
+    void Attach(ItemObserver& observer);
+    void Detach(ItemObserver& observer) noexcept;
+    // Detaches an observer that is being destroyed; its own list is left to it.
+    void Forget(ItemObserver& observer) noexcept;
+    // The observers attached right now, in the order they attached.
+    const std::vector<ItemObserver*>& Observers() const { return observers; }
+    bool IsObservedBy(const ItemObserver* observer) const;
+
+    // Counts a call of `operation` by the module.
+    void Count(const char* operation);
+    int CallCount(const std::string& operation) const;
+    void ResetCallCounts() noexcept { calls.clear(); }
+
+    Driver::Rect rect;
+    GS::UniString text;
+    bool enabled = true;
+    ListState list; // used by lists only
+
+private:
+    PanelState& panel;
+    Int16 number;
+    Driver::ItemKind kind;
+    std::vector<ItemObserver*> observers;
+    std::map<std::string, int, std::less<>> calls;
+};
+
+} // namespace DG::detail

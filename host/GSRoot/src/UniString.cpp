@@ -1,0 +1,228 @@
+#include <GSRoot/MemoryManager.hpp>
+#include <GSRoot/UniString.hpp>
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace GS {
+
+namespace {
+
+constexpr UChar32 ReplacementCharacter = 0xFFFD;
+constexpr UInt32 MaxLength = static_cast<UInt32>(std::numeric_limits<int32_t>::max() - 1);
+
+UInt32 CheckedLength(std::size_t count) {
+    if (count > MaxLength) {
+        throw OutOfMemoryException();
+    }
+    return static_cast<UInt32>(count);
+}
+
+UInt32 Utf16Length(const char16_t* text) noexcept {
+    const char16_t* end = text;
+    while (*end != u'\0') {
+        ++end;
+    }
+    return static_cast<UInt32>(end - text);
+}
+
+} // namespace
+
+UniString::UniString() noexcept = default;
+
+UniString::UniString(const char* utf8) {
+    if (utf8 != nullptr) {
+        AssignUtf8(utf8, std::strlen(utf8));
+    }
+}
+
+UniString::UniString(const char16_t* utf16) {
+    if (utf16 != nullptr) {
+        AssignUnits(utf16, Utf16Length(utf16));
+    }
+}
+
+UniString::UniString(const char16_t* utf16, UInt32 unitCount) {
+    if (utf16 != nullptr) {
+        AssignUnits(utf16, unitCount);
+    }
+}
+
+UniString::UniString(const UniString& other) {
+    AssignUnits(other.units, other.length);
+}
+
+UniString::UniString(UniString&& other) noexcept
+    : units(std::exchange(other.units, nullptr)), length(std::exchange(other.length, 0)),
+      capacity(std::exchange(other.capacity, 0)) {}
+
+UniString& UniString::operator=(const UniString& other) {
+    if (this != &other) {
+        UniString copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+UniString& UniString::operator=(UniString&& other) noexcept {
+    if (this != &other) {
+        Release();
+        units = std::exchange(other.units, nullptr);
+        length = std::exchange(other.length, 0);
+        capacity = std::exchange(other.capacity, 0);
+    }
+    return *this;
+}
+
+UniString::~UniString() {
+    Release();
+}
+
+UniString UniString::FromUtf8(const char* data, std::size_t size) {
+    UniString result;
+    if (data != nullptr) {
+        result.AssignUtf8(data, size);
+    }
+    return result;
+}
+
+std::string UniString::ToUtf8() const {
+    // One code unit takes at most three bytes: a pair takes four for two units, a lone surrogate's
+    // replacement three.
+    std::string result(static_cast<std::size_t>(length) * 3, '\0');
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &written, ToUStr(),
+                       static_cast<int32_t>(length), ReplacementCharacter, nullptr, &status);
+    result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+    return result;
+}
+
+UniString& UniString::Append(const UniString& tail) {
+    if (tail.length == 0) {
+        return *this;
+    }
+    const UInt32 tailLength = tail.length; // `tail` may be this string
+    const UInt32 newLength = CheckedLength(static_cast<std::size_t>(length) + tailLength);
+    Reserve(newLength);
+    std::memmove(units + length, tail.units, tailLength * sizeof(char16_t));
+    length = newLength;
+    units[length] = u'\0';
+    return *this;
+}
+
+bool UniString::operator==(const UniString& other) const noexcept {
+    return length == other.length &&
+           (length == 0 || std::memcmp(units, other.units, length * sizeof(char16_t)) == 0);
+}
+
+bool UniString::operator==(const char* utf8) const {
+    if (utf8 == nullptr) {
+        return IsEmpty();
+    }
+    // ASCII needs no conversion; the first other byte hands over to a full one.
+    for (UInt32 i = 0;; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) {
+            return *this == UniString(utf8);
+        }
+        if (byte == 0 || i == length) {
+            return byte == 0 && i == length;
+        }
+        if (units[i] != byte) {
+            return false;
+        }
+    }
+}
+
+bool UniString::IsEqualIgnoringCase(const UniString& other) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t order = u_strCaseCompare(ToUStr(), static_cast<int32_t>(length), other.ToUStr(),
+                                           static_cast<int32_t>(other.length), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) ? order == 0 : *this == other;
+}
+
+UInt64 UniString::GetHashCode() const noexcept {
+    UInt64 hash = 0xCBF29CE484222325ull;
+    for (UInt32 i = 0; i < length; ++i) {
+        hash = (hash ^ units[i]) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+void UniString::AssignUnits(const char16_t* source, UInt32 count) {
+    if (count == 0) {
+        length = 0;
+        if (units != nullptr) {
+            units[0] = u'\0';
+        }
+        return;
+    }
+    Reserve(count);
+    std::memmove(units, source, count * sizeof(char16_t));
+    length = count;
+    units[length] = u'\0';
+}
+
+void UniString::AssignUtf8(const char* source, std::size_t size) {
+    // Every byte yields at most one code unit (a four-byte sequence yields two).
+    const UInt32 maxUnits = CheckedLength(size);
+    if (maxUnits == 0) {
+        AssignUnits(nullptr, 0);
+        return;
+    }
+    UniString decoded;
+    decoded.Reserve(maxUnits);
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(decoded.units, static_cast<int32_t>(decoded.capacity) + 1, &written, source,
+                         static_cast<int32_t>(size), ReplacementCharacter, nullptr, &status);
+    decoded.length = U_SUCCESS(status) ? static_cast<UInt32>(written) : 0;
+    decoded.units[decoded.length] = u'\0';
+    *this = std::move(decoded);
+}
+
+void UniString::Reserve(UInt32 count) {
+    if (units != nullptr && count <= capacity) {
+        return;
+    }
+    // Appending grows geometrically; a first allocation takes exactly what it needs.
+    const std::size_t grown = units == nullptr ? count : std::max<std::size_t>(count, capacity * 2ull);
+    const UInt32 newCapacity = static_cast<UInt32>(std::min<std::size_t>(grown, MaxLength));
+    auto* block = static_cast<char16_t*>(MemoryManager::Allocate((newCapacity + 1ull) * sizeof(char16_t)));
+    if (units != nullptr) {
+        std::memcpy(block, units, (length + 1ull) * sizeof(char16_t));
+    } else {
+        block[0] = u'\0';
+    }
+    Release();
+    units = block;
+    capacity = newCapacity;
+}
+
+void UniString::Release() noexcept {
+    MemoryManager::Free(units);
+    units = nullptr;
+    capacity = 0;
+}
+
+bool operator==(const char* utf8, const UniString& string) {
+    return string == utf8;
+}
+
+bool operator!=(const char* utf8, const UniString& string) {
+    return !(string == utf8);
+}
+
+UniString operator+(const UniString& head, const UniString& tail) {
+    UniString result(head);
+    result.Append(tail);
+    return result;
+}
+
+} // namespace GS

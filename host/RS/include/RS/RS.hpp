@@ -1,0 +1,88 @@
+// The host's resource manager.
+//
+// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image:
+// a non-allocated ELF section named ".qmr.resources", added to the module file after linking. RS opens
+// that image once and hands out read-only views of the records inside it.
+//
+// Threads: every function may be called from any thread; RS serialises them with one lock of its own.
+//
+// Ownership: an image belongs to RS from the moment it is opened until RSRemoveModuleImageCache. The views
+// RSGetResource and RSGetResourceByName return point into RS's own copy of the image and stay valid until
+// that image is removed; nobody frees them. Whatever the caller passes in (paths, records, buffers) is read
+// during the call only and never kept.
+//
+// Failures: no function throws or lets an exception escape. Opening returns InvalidResModule (-1) when the
+// file cannot be read, holds no resource image, or the image is truncated or corrupt; lookups return false
+// and leave their outputs untouched when the module, the resource or the index is unknown.
+//
+// A record is always returned whole, as stored: its 32-bit little-endian count of the bytes that follow,
+// then those bytes. <RS/ResourceRecords.hpp> parses and writes the record formats.
+#pragma once
+
+#include <GSRoot/Definitions.hpp>
+
+#include <cstddef>
+
+namespace GS {
+class UniString;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the add-on calls.
+
+// Opens the resource image of the module that contains the address `instance` (the module passes the
+// address of one of its own functions). RS finds the module's file from the address, reads the file's
+// ".qmr.resources" section and keeps a copy of it.
+// Returns a handle > 0, never reused within the process, or InvalidResModule when the address lies in no
+// loaded module, the file has no such section, or the file or the section is truncated or corrupt.
+GSResModule RSInitModuleImageCache(GSInstance instance) noexcept;
+
+// Closes an image and releases its copy; every view into it becomes invalid. An unknown handle or
+// InvalidResModule does nothing.
+void RSRemoveModuleImageCache(GSResModule module) noexcept;
+
+// Writes the file path of the module that contains `instance` into `buffer` as UTF-16, NUL-terminated.
+// Returns the path's length in code units (without the NUL), or -1 when the module cannot be found, the path
+// is not valid UTF-8, or the path and its NUL do not fit into `capacity` code units (the buffer is then
+// left untouched).
+Int32 RSGetModuleFilePath(GSInstance instance, char16_t* buffer, Int32 capacity) noexcept;
+
+// Finds the record of `type`, `id` and `language`. When several records share these (the resolutions of one
+// icon), the first one the image lists is returned. On success *data and *size describe the whole record;
+// on failure (unknown module or no such record, or a null output) they are left untouched.
+bool RSGetResource(GSResModule module, GSResType type, GSResID id, Int32 language, const void** data,
+                   std::size_t* size) noexcept;
+
+// Finds the record of `type` and `language` stored under `name` (for instance the icon groups "I10001&96"
+// and "I10001&192"). Names compare byte for byte. Same results as RSGetResource.
+bool RSGetResourceByName(GSResModule module, GSResType type, const char* name, Int32 language,
+                         const void** data, std::size_t* size) noexcept;
+
+// Reads string `index` (counted from 1) of the "STRS" list `listId`, language ResourceLanguage, into
+// *string. Returns false and leaves *string alone when the module, the list or the string is missing, the
+// index is out of range, the record is malformed, or `string` is null.
+bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 index,
+                                 GSResModule module) noexcept;
+
+// ---------------------------------------------------------------------------------------------------------
+// Host side only: the bench and the tests open images this way. The add-on never calls these.
+
+// Opens the resource image of a file: a module file that carries the ".qmr.resources" section, or a file
+// that holds a bare resource image (what the resource compiler writes). Same results as
+// RSInitModuleImageCache.
+GSResModule RSOpenResourceFile(const char* path) noexcept;
+
+// One record of an image built in memory.
+struct RSRecord {
+    GSResType type;
+    GSResID id;
+    Int32 language;
+    const char* name; // may be null: the record has no name
+    const void* data; // the whole record, its 32-bit byte count included
+    std::size_t size; // bytes at data
+};
+
+// Opens an image made of `count` records; RS copies all of them, so the caller may free them on return.
+// Returns InvalidResModule when a record is null or its byte count does not match its size, or when two
+// records share type, id, language and name.
+GSResModule RSOpenResourceRecords(const RSRecord* records, std::size_t count) noexcept;

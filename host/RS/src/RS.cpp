@@ -1,0 +1,131 @@
+// The C-style face of the resource manager. Each function catches everything: nothing may cross into the
+// module or the host that calls it.
+
+#include <RS/RS.hpp>
+
+#include "ImageLoading.hpp"
+#include "ModuleFile.hpp"
+#include "ResourceImageCache.hpp"
+#include "Utf8.hpp"
+
+#include <GSRoot/UniString.hpp>
+#include <RS/ResourceRecords.hpp>
+
+#include <algorithm>
+
+namespace {
+
+GSResModule Register(std::optional<std::vector<RS::ImageEntry>> entries) {
+    return entries ? RS::ResourceImageCache::Instance().Add(std::move(*entries)) : InvalidResModule;
+}
+
+bool HandOut(const std::vector<std::uint8_t>* record, const void** data, std::size_t* size) {
+    if (record == nullptr) {
+        return false;
+    }
+    *data = record->data();
+    *size = record->size();
+    return true;
+}
+
+} // namespace
+
+GSResModule RSInitModuleImageCache(GSInstance instance) noexcept {
+    try {
+        const auto path = RS::ModuleFilePathOf(instance);
+        return path ? Register(RS::LoadImageFile(*path)) : InvalidResModule;
+    } catch (...) {
+        return InvalidResModule;
+    }
+}
+
+void RSRemoveModuleImageCache(GSResModule module) noexcept {
+    try {
+        RS::ResourceImageCache::Instance().Remove(module);
+    } catch (...) {
+        // Removing only frees memory; a failure there leaves nothing to report.
+    }
+}
+
+Int32 RSGetModuleFilePath(GSInstance instance, char16_t* buffer, Int32 capacity) noexcept {
+    try {
+        const auto path = RS::ModuleFilePathOf(instance);
+        const auto utf16 = path ? RS::Utf8ToUtf16(*path) : std::nullopt;
+        if (!utf16 || buffer == nullptr || capacity <= 0 ||
+            utf16->size() >= static_cast<std::size_t>(capacity)) {
+            return -1;
+        }
+        std::copy(utf16->begin(), utf16->end(), buffer);
+        buffer[utf16->size()] = u'\0';
+        return static_cast<Int32>(utf16->size());
+    } catch (...) {
+        return -1;
+    }
+}
+
+bool RSGetResource(GSResModule module, GSResType type, GSResID id, Int32 language, const void** data,
+                   std::size_t* size) noexcept {
+    if (data == nullptr || size == nullptr) {
+        return false;
+    }
+    try {
+        return HandOut(RS::ResourceImageCache::Instance().Find(module, type, id, language), data, size);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool RSGetResourceByName(GSResModule module, GSResType type, const char* name, Int32 language,
+                         const void** data, std::size_t* size) noexcept {
+    // Unnamed records are stored under the empty name; asking for it must not find them.
+    if (name == nullptr || name[0] == '\0' || data == nullptr || size == nullptr) {
+        return false;
+    }
+    try {
+        return HandOut(RS::ResourceImageCache::Instance().FindByName(module, type, name, language), data,
+                       size);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 index,
+                                 GSResModule module) noexcept {
+    if (string == nullptr || index < 1) {
+        return false;
+    }
+    try {
+        // A copy, because the list is parsed after the lock is released and the image may go meanwhile.
+        const auto record =
+            RS::ResourceImageCache::Instance().Copy(module, RS::StringListType, listId, ResourceLanguage);
+        const auto strings =
+            record ? RS::ParseStringListResource(record->data(), record->size()) : std::nullopt;
+        if (!strings || static_cast<std::size_t>(index) > strings->size()) {
+            return false;
+        }
+        const std::string& text = (*strings)[static_cast<std::size_t>(index - 1)];
+        *string = GS::UniString::FromUtf8(text.data(), text.size());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+GSResModule RSOpenResourceFile(const char* path) noexcept {
+    if (path == nullptr) {
+        return InvalidResModule;
+    }
+    try {
+        return Register(RS::LoadImageFile(path));
+    } catch (...) {
+        return InvalidResModule;
+    }
+}
+
+GSResModule RSOpenResourceRecords(const RSRecord* records, std::size_t count) noexcept {
+    try {
+        return Register(RS::LoadImageRecords(records, count));
+    } catch (...) {
+        return InvalidResModule;
+    }
+}

@@ -1,0 +1,49 @@
+// qmr-host: the bench host on the command line. Without arguments it plays the demo.
+#include "Session.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"qmr-host: loads Quillmere.apx as the host does and plays scripts against it.\n"
+                 "Without a command it plays the demo on the sample project.",
+                 "qmr-host"};
+    Cli::SessionOptions options;
+    std::string module = Cli::DefaultModulePath().string();
+    std::string project;
+    std::string transcript;
+    const auto addCommon = [&](CLI::App* command) {
+        command->add_option("--apx", module, "The module that `load` loads")->capture_default_str();
+        command->add_option("--project", project, "A project file (JSON) to start from; default: the sample");
+        command->add_option("--transcript", transcript, "Also write the whole transcript to this file");
+        command->add_flag("-q,--quiet", options.quiet, "Do not print the transcript as it is written");
+    };
+    addCommon(&app);
+
+    std::vector<std::string> files;
+    CLI::App* run = app.add_subcommand("run", "Plays script files, each in a fresh host");
+    run->add_option("FILE", files, "Script files (.qmr)")->required()->check(CLI::ExistingFile);
+    addCommon(run);
+    CLI::App* shell = app.add_subcommand("shell", "The script language interactively (help, history)");
+    addCommon(shell);
+    CLI::App* demo = app.add_subcommand("demo", "Plays the demo (the same as no command)");
+    addCommon(demo);
+    app.require_subcommand(0, 1);
+
+    CLI11_PARSE(app, argc, argv);
+
+    options.module = module;
+    if (!project.empty())
+        options.project = project;
+    if (!transcript.empty())
+        options.transcriptFile = transcript;
+
+    if (run->parsed()) {
+        std::vector<std::filesystem::path> paths(files.begin(), files.end());
+        return Cli::RunScripts(paths, options);
+    }
+    if (shell->parsed())
+        return Cli::RunShell(options);
+    return Cli::RunDemo(options);
+}

@@ -1,0 +1,197 @@
+// The bench host: it loads a module exactly as the host does, hands it the service table, answers every
+// service from its project, sends it menu commands, project events and palette messages, and writes all of it
+// to the transcript while checking that the module behaves.
+//
+// One Host at a time: the service table's slots are plain C functions, and they reach the one Host that
+// exists. Constructing a second one while another lives throws Bench::Error.
+//
+// Threads: the host's user-interface thread, the one that constructed the Host. Services called from any
+// other thread are refused and count as a violation.
+//
+// Loading, step by step (Load does all five; each step writes "call"/"ret" lines and returns what the module
+// returned):
+//   Open(path)           dlopen, both exports, GetExportedFuncAddrs, stamp check; throws ModuleError
+//   HandOver()           SetImportedFuncAddrs with the table (slots taken out by RemoveService are null)
+//   Describe()           DescribeAddOn
+//   RegisterInterface()  RegisterInterface: menus are built from the module's "STRS" resources
+//   Initialize()         Initialize: handlers, event subscription, modeless windows; then running
+// and at the end:
+//   Release()            ReleaseAddOn; afterwards the host forgets the module's menus, handlers and windows
+//   Unload()             dlclose (the module's static destruction; done by the destructor too)
+// The steps may be called in any order, so that a test can call an entry point too early; the module's
+// answer is what it is.
+//
+// Module faults never escape as exceptions: an exception that leaves a call into the module, a service called
+// in the wrong phase, a changed locale, signal handler or environment, a handler that returns non-zero, are
+// violations: the first is kept (FirstViolation), each is shown in the transcript as a "check" line, and the
+// run has failed (HasFailed). Failures the toolkit reports (a modal window left open with no user action
+// left, an exception out of a notification) fail the run as well.
+#pragma once
+
+#include <ACAPI/ACAPI.hpp>
+#include <Bench/Checks.hpp>
+#include <Bench/Error.hpp>
+#include <Bench/Faults.hpp>
+#include <Bench/Module.hpp>
+#include <Bench/Operation.hpp>
+#include <Bench/Project.hpp>
+#include <Bench/Transcript.hpp>
+#include <GSRoot/Guid.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Bench {
+
+struct HostOptions {
+    // A "host" line for every service call, with what it changed. Off for benchmarks: then no call is
+    // formatted and no change is summarised.
+    bool traceServiceCalls = true;
+    // Compare locale, signal handlers and environment before and after each call into the module.
+    bool checkProcessState = true;
+};
+
+// What DescribeAddOn answered.
+struct AddOnDescription {
+    Int32 loadBehaviour = 0; // DescribeAddOn's result: 2 normal, 0 declined
+    std::string name;
+    std::string description;
+};
+
+struct Menu {
+    Int16 resourceId = 0;
+    Int16 promptId = 0;
+    Int32 placement = 0;
+    GSFlags menuFlags = 0;
+    std::string resourceText; // string 1 of the "STRS" resource as stored
+    std::string text;         // the same without its "^…" suffix: what the user sees
+    GSFlags itemFlags = 0;    // item 1's flags as last set with HostSetMenuItemFlags
+    API_MenuCommandHandlerProc* handler = nullptr;
+};
+
+// "window menu" (12), "add-on menu" (6), or "placement 3".
+std::string PlacementName(Int32 placement);
+
+struct ModelessWindow {
+    Int32 referenceId = 0;
+    API_PaletteControlCallbackProc* callback = nullptr;
+    GSFlags controlFlags = 0;
+    GS::Guid guid;
+};
+
+struct PaletteMessageResult {
+    GSErrCode result = 0;
+    UInt8 resultByte = 0;           // the byte after the call; the host passes it as 0xFF
+    bool resultByteWritten = false; // whether the module changed it
+};
+
+constexpr UInt8 PaletteResultByteBefore = 0xFF;
+
+class Host {
+public:
+    // Installs the debug-log sink and the toolkit listener; throws Bench::Error when another Host exists.
+    explicit Host(Project project = Project());
+    // Releases the module when it is running, unloads it, and restores sink and listener.
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // ----- The project
+    Project& GetProject();
+    const Project& GetProject() const;
+    // Replaces the open project. While the module is running, it gets the close event (0x40) for the old
+    // project before and the open event (0x2) for the new one after, each when subscribed.
+    void OpenProject(Project project);
+
+    Transcript& GetTranscript();
+    const Transcript& GetTranscript() const;
+    const Faults& GetFaults() const;
+    void SetOptions(const HostOptions& options);
+    const HostOptions& Options() const;
+
+    // ----- The module (see the steps above)
+    void Load(const std::filesystem::path& module);
+    void Open(const std::filesystem::path& module);
+    GSErrCode HandOver();
+    Int32 Describe();
+    GSErrCode RegisterInterface();
+    GSErrCode Initialize();
+    GSErrCode Release();
+    void Unload();
+
+    bool IsLoaded() const;
+    Phase GetPhase() const;
+    const std::filesystem::path& ModulePath() const; // empty when none is loaded
+    const AddOnDescription& Description() const;
+    // The module file's resource image as the host reads it (InvalidResModule when none is loaded).
+    GSResModule ModuleResources() const;
+
+    // ----- The service table. A slot taken out is null in the table: the module's call yields
+    // APIERR_MISSINGSERVICE. When the table was already handed over, it is handed over again at once.
+    void RemoveService(Operation operation);
+    void RestoreService(Operation operation);
+    bool OffersService(Operation operation) const;
+
+    // ----- Menus (registered by the module)
+    const std::vector<Menu>& Menus() const;
+    const Menu* FindMenu(Int16 resourceId) const;
+    const Menu* FindMenu(std::string_view text) const; // the text the user sees, exactly
+    // The user picks the menu item: its handler runs with (resourceId, itemIndex). Returns the handler's
+    // code. Throws Bench::Error when the module is not running, or the menu is unknown or has no handler.
+    GSErrCode RunMenu(Int16 resourceId, Int16 itemIndex = 1);
+    GSErrCode RunMenu(std::string_view text);
+
+    // ----- Project events
+    GSFlags EventMask() const; // 0 while none is subscribed
+    // Sends `event` to the module's event handler when the module is running and the event has a bit in the
+    // mask (or `evenIfNotSubscribed`). Returns the handler's code, or nothing when it was not sent (the
+    // transcript says why).
+    std::optional<GSErrCode> SendEvent(API_NotifyEventID event, Int32 param = 0,
+                                       bool evenIfNotSubscribed = false);
+
+    // ----- Modeless windows and palette messages (1 to 7)
+    const std::vector<ModelessWindow>& ModelessWindows() const;
+    // Sends `message` to the callback of the registered window `window` (default: the only one), passing
+    // `passedReferenceId` as the first argument (default: that window's own id) and a result byte of 0xFF.
+    // Throws Bench::Error when there is no such window or the module is not running.
+    PaletteMessageResult SendPaletteMessage(API_PaletteMessageID message,
+                                            std::optional<Int32> window = std::nullopt,
+                                            std::optional<Int32> passedReferenceId = std::nullopt);
+
+    // ----- The user. Runs a toolkit driver action (DG::Driver) as a call into the module: process state is
+    // checked around it. Exceptions (DG::Driver::Refused among them) pass through.
+    void AsUser(const std::function<void()>& action);
+
+    // ----- Fault injection (see <Bench/Faults.hpp>); each writes a "fault" line. A call that the rule hits
+    // does nothing and returns the code; its "host" line says "injected".
+    void FailNext(Operation operation, GSErrCode code, UInt32 calls = 1, UInt32 passFirst = 0);
+    void FailAlways(Operation operation, GSErrCode code);
+    void ClearFault(Operation operation);
+    void ClearFaults();
+    // The n-th allocation through GS::MemoryManager from now fails (0 disarms).
+    void FailNthAllocation(UInt64 n);
+
+    // ----- Checks
+    const std::optional<std::string>& FirstViolation() const;
+    std::size_t ViolationCount() const;
+    // The first toolkit failure, if any.
+    const std::optional<std::string>& FirstToolkitFailure() const;
+    // A violation or a toolkit failure happened.
+    bool HasFailed() const;
+    // The first violation, else the first toolkit failure: what the CLI prints when the run failed.
+    std::optional<std::string> FailureReason() const;
+
+    // The bench's internals; not for callers.
+    struct State;
+
+private:
+    std::unique_ptr<State> state;
+};
+
+} // namespace Bench

@@ -1,0 +1,53 @@
+// The module file as the host loads it: dlopen(RTLD_NOW | RTLD_LOCAL), then the two exports by name.
+//
+// Failures are one ModuleError each, whose text is the one line the CLI prints:
+//   cannot load module "x.apx": no such file
+//   cannot load module "notes.txt": not a loadable module (… invalid ELF header)
+//   module "x.apx" does not export SetImportedFuncAddrs
+//   module "x.apx" has interface stamp 0x00000001, the host needs 0x001B0001
+//   module "x.apx" has build stamp 26000, the host needs 27000
+//   module "x.apx" gives no Initialize entry point
+#pragma once
+
+#include <ACAPI/ACAPI.hpp>
+#include <Bench/Error.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Bench {
+
+class ModuleError : public Error {
+public:
+    using Error::Error;
+};
+
+class ModuleLibrary {
+public:
+    // Loads the file and finds both exports; throws ModuleError. The module's static initialisation runs
+    // here.
+    static std::unique_ptr<ModuleLibrary> Open(const std::filesystem::path& path);
+    // dlclose: the module's static destruction runs here.
+    ~ModuleLibrary();
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    API_GetExportedFuncAddrsProc* GetExportedFuncAddrs() const { return getExported; }
+    API_SetImportedFuncAddrsProc* SetImportedFuncAddrs() const { return setImported; }
+
+    // Throws ModuleError when the entry table that GetExportedFuncAddrs filled has a wrong stamp or lacks an
+    // entry point.
+    void CheckEntryTable(const API_EntryTable& table) const;
+
+private:
+    ModuleLibrary(std::filesystem::path path, void* handle);
+
+    std::filesystem::path path;
+    void* handle;
+    API_GetExportedFuncAddrsProc* getExported = nullptr;
+    API_SetImportedFuncAddrsProc* setImported = nullptr;
+};
+
+} // namespace Bench

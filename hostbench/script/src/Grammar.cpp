@@ -1,0 +1,516 @@
+#include "Script/Grammar.hpp"
+
+namespace Script {
+
+namespace {
+
+using Accept = ParamSpec::Accept;
+using Rest = ParamSpec::Rest;
+
+constexpr std::int64_t Int16Min = -32768, Int16Max = 32767;
+constexpr std::int64_t Int32Min = -2147483648LL, Int32Max = 2147483647LL, UInt32Max = 4294967295LL;
+
+ParamSpec Text(std::string_view display) {
+    return {.display = display, .accepts = Accept::Text};
+}
+
+ParamSpec Int(std::string_view display, std::int64_t min, std::int64_t max) {
+    return {.display = display, .accepts = Accept::Number, .min = min, .max = max};
+}
+
+ParamSpec NumberOrText(std::string_view display, std::int64_t min, std::int64_t max) {
+    return {.display = display, .accepts = Accept::Number | Accept::Text, .min = min, .max = max};
+}
+
+ParamSpec Words(std::string_view display, std::vector<std::string_view> words) {
+    return {.display = display, .accepts = Accept::Word, .words = std::move(words)};
+}
+
+ParamSpec Code() {
+    return {.display = "CODE",
+            .accepts = Accept::Number | Accept::Word,
+            .min = Int32Min,
+            .max = UInt32Max,
+            .hostCode = true};
+}
+
+ParamSpec Operation() {
+    return {.display = "OPERATION", .accepts = Accept::Word, .operation = true};
+}
+
+ParamSpec Path() {
+    return {.display = "FILE", .accepts = Accept::Text | Accept::Word};
+}
+
+ParamSpec States(bool optional) {
+    return {.display = "STATE...", .optional = optional, .rest = Rest::States};
+}
+
+ParamSpec Optional(ParamSpec spec) {
+    spec.optional = true;
+    return spec;
+}
+
+ParamSpec Item() {
+    return Int("ITEM", 1, Int16Max);
+}
+ParamSpec ItemOrLabel() {
+    return NumberOrText("ITEM|\"LABEL\"", 1, Int16Max);
+}
+ParamSpec RowOrText() {
+    return NumberOrText("ROW|\"TEXT\"", 1, Int16Max);
+}
+ParamSpec Window() {
+    return NumberOrText("ID|\"TITLE\"", Int16Min, Int16Max);
+}
+ParamSpec OnOff() {
+    return Words("on|off", {"on", "off"});
+}
+
+OptionSpec InWindow() {
+    return {"in", {Window()}};
+}
+
+std::vector<CommandSpec> BuildGrammar() {
+    using G = CommandGroup;
+    const ParamSpec layer = Text("\"LAYER\"");
+    const ParamSpec combination = Text("\"COMBINATION\"");
+    return {
+        // The module.
+        {"load",
+         G::Module,
+         {Optional(Path())},
+         {},
+         "Loads the module (default: the one given to qmr-host) and runs its entry points up to Initialize.",
+         "load"},
+        {"release", G::Module, {}, {}, "Calls the module's ReleaseAddOn.", "release"},
+        {"unload", G::Module, {}, {}, "Unloads the module, released or not.", "unload"},
+
+        // The project.
+        {"project open",
+         G::Project,
+         {Path()},
+         {},
+         "Opens another project file (or sample): the module gets the closing and then the opening event.",
+         "project open \"examples/office.json\""},
+        {"project close",
+         G::Project,
+         {},
+         {},
+         "Closes the project: the module gets the closing event; an empty project is left open.",
+         "project close"},
+        {"project save",
+         G::Project,
+         {Path()},
+         {},
+         "Writes the project to a file.",
+         "project save \"/tmp/after.json\""},
+        {"project show", G::Project, {}, {}, "Prints the layers and layer combinations.", "project show"},
+        {"layer add",
+         G::Project,
+         {layer, States(true)},
+         {},
+         "Adds a layer, shown and unlocked unless told otherwise.",
+         "layer add \"Treppen\" hidden group 3"},
+        {"layer rename",
+         G::Project,
+         {layer, Text("\"NEW NAME\"")},
+         {},
+         "Gives a layer another name.",
+         "layer rename \"Möblierung\" \"Einrichtung\""},
+        {"layer delete", G::Project, {layer}, {}, "Deletes a layer.", "layer delete \"Treppen\""},
+        {"layer hide", G::Project, {layer}, {}, "Hides a layer.", "layer hide \"Möblierung\""},
+        {"layer show", G::Project, {layer}, {}, "Shows a layer.", "layer show \"Möblierung\""},
+        {"layer lock", G::Project, {layer}, {}, "Locks a layer.", "layer lock \"Wände\""},
+        {"layer unlock", G::Project, {layer}, {}, "Unlocks a layer.", "layer unlock \"Wände\""},
+        {"layer wireframe",
+         G::Project,
+         {layer, OnOff()},
+         {},
+         "Turns wireframe display on or off.",
+         "layer wireframe \"Dach\" on"},
+        {"layer bit",
+         G::Project,
+         {layer, Int("MASK", 1, UInt32Max), OnOff()},
+         {},
+         "Sets or clears any bits of a layer's flag word.",
+         "layer bit \"Dach\" 0x0100 on"},
+        {"layer group",
+         G::Project,
+         {layer, Int("N", Int32Min, Int32Max)},
+         {},
+         "Sets a layer's intersection group.",
+         "layer group \"Dach\" 5"},
+        {"layer set",
+         G::Project,
+         {layer, States(false)},
+         {},
+         "Changes several states of a layer at once.",
+         "layer set \"Dach\" hidden unlocked group 2"},
+        {"combination add",
+         G::Project,
+         {combination},
+         {},
+         "Adds a layer combination holding the layers' states as they are now.",
+         "combination add \"Prüfung\""},
+        {"combination rename",
+         G::Project,
+         {combination, Text("\"NEW NAME\"")},
+         {},
+         "Gives a layer combination another name.",
+         "combination rename \"Prüfung\" \"Abnahme\""},
+        {"combination delete",
+         G::Project,
+         {combination},
+         {},
+         "Deletes a layer combination.",
+         "combination delete \"Abnahme\""},
+        {"current",
+         G::Project,
+         {{.display = "\"COMBINATION\"|none", .accepts = Accept::Text | Accept::Word, .words = {"none"}}},
+         {},
+         "Makes a combination current (its states go to the layers), or none (\"Individuell\").",
+         "current \"Entwurf\"\ncurrent none"},
+        {"shared",
+         G::Project,
+         {OnOff()},
+         {},
+         "Turns shared-project mode on or off; in it only reserved combinations can be changed.",
+         "shared on"},
+        {"reserve",
+         G::Project,
+         {combination},
+         {},
+         "Reserves a combination for this user (shared mode).",
+         "reserve \"Entwurf\""},
+        {"unreserve", G::Project, {combination}, {}, "Gives a reservation back.", "unreserve \"Entwurf\""},
+
+        // The host talking to the module.
+        {"event",
+         G::Host,
+         {{.display = "EVENT", .accepts = Accept::Number | Accept::Word, .min = 0, .max = UInt32Max}},
+         {},
+         "Sends a project event to the module, by value or by name.",
+         "event 0x00040000\nevent open-project"},
+        {"menu",
+         G::Host,
+         {NumberOrText("ID|\"TEXT\"", Int16Min, Int16Max)},
+         {{"item", {Int("N", 1, Int16Max)}}},
+         "Chooses a menu command of the module, by resource id or menu text.",
+         "menu 32502\nmenu \"Quillmere...\""},
+        {"menus", G::Host, {}, {}, "Lists the module's menu commands with their flags.", "menus"},
+        {"palette",
+         G::Host,
+         {Int("MESSAGE", Int32Min, Int32Max)},
+         {{"ref", {Int("ID", Int32Min, Int32Max)}}},
+         "Sends a palette control message to the module's palette (ref: pass another reference id).",
+         "palette 7\npalette 2 ref 12345"},
+
+        // The user.
+        {"click",
+         G::User,
+         {ItemOrLabel()},
+         {InWindow()},
+         "Clicks a button by item number or label.",
+         "click \"Speichern\"\nclick 3 in 31000"},
+        {"select",
+         G::User,
+         {RowOrText()},
+         {InWindow()},
+         "Selects a list row by number or text.",
+         "select 2\nselect \"Entwurf\""},
+        {"double-click",
+         G::User,
+         {RowOrText()},
+         {InWindow()},
+         "Double-clicks a list row.",
+         "double-click \"Entwurf\" in 31000"},
+        {"type",
+         G::User,
+         {Text("\"TEXT\"")},
+         {{"into", {Item()}}, InWindow()},
+         "Replaces a text field's text (into: its item number; default the only text field).",
+         "type \"Dachgeschoss\""},
+        {"resize",
+         G::User,
+         {Int("DH", Int16Min, Int16Max), Int("DV", Int16Min, Int16Max)},
+         {InWindow()},
+         "Resizes a window by a horizontal and a vertical change.",
+         "resize 30 40"},
+        {"close",
+         G::User,
+         {},
+         {InWindow()},
+         "Asks to close a window, as its close box does.",
+         "close in 31000"},
+        {"acknowledge",
+         G::User,
+         {Optional(Int("BUTTON", 1, 3))},
+         {},
+         "Closes the alert in front with a button (1).",
+         "acknowledge"},
+        {"ok", G::User, {}, {}, "Closes the alert in front with its button 1.", "ok"},
+
+        // Faults.
+        {"fault",
+         G::Fault,
+         {Operation(), Code()},
+         {{"times", {Int("N", 1, Int32Max)}}, {"always", {}}},
+         "Makes a host operation return a code on its next call, its next N calls, or always.",
+         "fault HostModifyAttribute -5\nfault getAttribute bad-index times 2\nfault HostCreateAttribute "
+         "name-in-use always"},
+        {"fault clear",
+         G::Fault,
+         {Optional(Operation())},
+         {},
+         "Withdraws the faults of one operation, or all.",
+         "fault clear HostModifyAttribute"},
+        {"remove-slot",
+         G::Fault,
+         {Operation()},
+         {},
+         "Empties an operation's slot in the service table.",
+         "remove-slot HostSetMenuItemFlags"},
+        {"restore-slot",
+         G::Fault,
+         {Operation()},
+         {},
+         "Puts an operation back into its slot.",
+         "restore-slot HostSetMenuItemFlags"},
+        {"fail-allocation",
+         G::Fault,
+         {Int("N", 0, std::numeric_limits<std::int64_t>::max())},
+         {},
+         "Makes the N-th allocation from now fail (0: none).",
+         "fail-allocation 3"},
+
+        // Output.
+        {"say",
+         G::Output,
+         {Text("\"TEXT\"")},
+         {},
+         "Writes a line of narration into the transcript.",
+         "say \"Die Nutzerin blendet die Möblierung aus.\""},
+        {"describe",
+         G::Output,
+         {},
+         {InWindow()},
+         "Prints a window as text: its items, rows and selection.",
+         "describe\ndescribe in 31000"},
+        {"help",
+         G::Output,
+         {{.display = "COMMAND", .optional = true, .rest = Rest::Words}},
+         {},
+         "Lists the commands, or explains one.",
+         "help\nhelp expect alert"},
+
+        // Checks.
+        {"expect alert",
+         G::Check,
+         {NumberOrText("ID|\"MAIN\"", Int16Min, Int16Max),
+          {.display = "\"TEXT\"...", .optional = true, .rest = Rest::Texts}},
+         {},
+         "An alert was shown since the last action: its id, then its main and detail text, or its main text.",
+         "expect alert 31021 \"Unerwarteter Fehler beim Speichern der Ebenenkombination.\" \"Fehler Code: "
+         "-5\"\n"
+         "expect alert \"Kein Name eingegeben.\""},
+        {"expect no-alert", G::Check, {}, {}, "No alert was shown since the last action.", "expect no-alert"},
+        {"expect log",
+         G::Check,
+         {Text("\"LINE\"")},
+         {},
+         "The module wrote this debug-log line since the last action.",
+         "expect log \"QMR: RegisterInterface() ACAPI_Register_Menu PALETTE failed with err: -5\""},
+        {"expect no-log",
+         G::Check,
+         {},
+         {},
+         "The module wrote no debug-log line since the last action.",
+         "expect no-log"},
+        {"expect call",
+         G::Check,
+         {Operation()},
+         {{"result", {Code()}}, {"times", {Int("N", 0, Int32Max)}}},
+         "The module called a host operation since the last action (with that result; that many times).",
+         "expect call HostModifyAttribute result not-reserved\nexpect call HostGetAttribute times 2"},
+        {"expect no-call",
+         G::Check,
+         {Operation()},
+         {},
+         "The module did not call the operation since the last action.",
+         "expect no-call HostModifyAttribute"},
+        {"expect line",
+         G::Check,
+         {Text("\"TEXT\"")},
+         {},
+         "A transcript line since the last action contains the text.",
+         "expect line \"Möblierung shown → hidden\""},
+        {"expect no-line",
+         G::Check,
+         {Text("\"TEXT\"")},
+         {},
+         "No transcript line since the last action contains it.",
+         "expect no-line \"Möblierung\""},
+        {"expect combination",
+         G::Check,
+         {combination},
+         {{"index", {Int("N", 1, Int32Max)}},
+          {"count", {Int("N", 0, Int32Max)}},
+          {"layer", {layer, States(true)}}},
+         "A combination exists (with that index, stored layer count, and stored states for a layer).",
+         "expect combination \"Entwurf\" index 12\nexpect combination \"Entwurf\" layer \"Möblierung\" "
+         "hidden group 1"},
+        {"expect no-combination",
+         G::Check,
+         {combination},
+         {},
+         "No combination has this name.",
+         "expect no-combination \"Prüfung\""},
+        {"expect layer",
+         G::Check,
+         {layer, States(true)},
+         {},
+         "A layer exists and has these states now.",
+         "expect layer \"Möblierung\" hidden unlocked"},
+        {"expect current",
+         G::Check,
+         {{.display = "\"COMBINATION\"|none", .accepts = Accept::Text | Accept::Word, .words = {"none"}}},
+         {},
+         "This combination is current, or none is.",
+         "expect current \"Entwurf\"\nexpect current none"},
+        {"expect rows",
+         G::Check,
+         {{.display = "\"TEXT\"...", .optional = true, .rest = Rest::Texts}},
+         {InWindow()},
+         "The window's list shows exactly these rows.",
+         "expect rows \"Ausführung\" \"Entwurf\" \"Präsentation\""},
+        {"expect selected",
+         G::Check,
+         {{.display = "ROW|\"TEXT\"|none",
+           .accepts = Accept::Number | Accept::Text | Accept::Word,
+           .words = {"none"},
+           .min = 1,
+           .max = Int16Max}},
+         {InWindow()},
+         "The list's selected row, or none.",
+         "expect selected 2\nexpect selected none"},
+        {"expect rect",
+         G::Check,
+         {Item(), Int("X", Int16Min, Int16Max), Int("Y", Int16Min, Int16Max), Int("WIDTH", 0, Int16Max),
+          Int("HEIGHT", 0, Int16Max)},
+         {InWindow()},
+         "An item's rectangle: x, y, width, height.",
+         "expect rect 3 0 10 190 240"},
+        {"expect text",
+         G::Check,
+         {Item(), Text("\"TEXT\"")},
+         {InWindow()},
+         "An item's text.",
+         "expect text 4 \"Dachgeschoss\""},
+        {"expect enabled", G::Check, {Item()}, {InWindow()}, "An item is enabled.", "expect enabled 1"},
+        {"expect disabled",
+         G::Check,
+         {Item()},
+         {InWindow()},
+         "An item is disabled.",
+         "expect disabled 1 in 31000"},
+        {"expect menu",
+         G::Check,
+         {NumberOrText("ID|\"TEXT\"", Int16Min, Int16Max)},
+         {{"flags", {Int("FLAGS", 0, UInt32Max)}}},
+         "A menu command exists (and its item has these flags).",
+         "expect menu 32500 flags 2\nexpect menu \"Quillmere...\""},
+        {"expect window",
+         G::Check,
+         {Window(), Words("open|closed|visible|hidden", {"open", "closed", "visible", "hidden"})},
+         {},
+         "A window exists (open), does not (closed), or a palette is shown or hidden.",
+         "expect window 31001 open\nexpect window \"Quillmere\" hidden"},
+        {"expect front",
+         G::Check,
+         {{.display = "ID|\"TITLE\"|none",
+           .accepts = Accept::Number | Accept::Text | Accept::Word,
+           .words = {"none"},
+           .min = Int16Min,
+           .max = Int16Max}},
+         {},
+         "The window the user acts on: the front modal window or alert, else the front palette.",
+         "expect front 31002"},
+        {"expect result",
+         G::Check,
+         {{.display = "N|unwritten",
+           .accepts = Accept::Number | Accept::Word,
+           .words = {"unwritten"},
+           .min = 0,
+           .max = 255}},
+         {},
+         "The result byte after the last palette message, or that the module left it as the host passed it.",
+         "expect result 1\nexpect result unwritten"},
+        {"expect refused",
+         G::Check,
+         {{.display = "ACTION", .rest = Rest::Command}},
+         {},
+         "The user's action is refused by the toolkit (and nothing happens).",
+         "expect refused click \"Speichern\""},
+        {"expect failure",
+         G::Check,
+         {Text("\"TEXT\"")},
+         {},
+         "A failure reported since the last action contains the text (it then does not fail the run).",
+         "expect failure \"exception escaped\""},
+    };
+}
+
+std::string DisplayParam(const ParamSpec& param) {
+    std::string shown(param.display);
+    return param.optional ? "[" + shown + "]" : shown;
+}
+
+} // namespace
+
+std::string CommandSpec::Usage() const {
+    std::string usage(verb);
+    for (const ParamSpec& param : params)
+        usage += " " + DisplayParam(param);
+    for (const OptionSpec& option : options) {
+        std::string shown(option.keyword);
+        for (const ParamSpec& value : option.values)
+            shown += " " + DisplayParam(value);
+        usage += " [" + shown + "]";
+    }
+    return usage;
+}
+
+const std::vector<CommandSpec>& Grammar() {
+    static const std::vector<CommandSpec> grammar = BuildGrammar();
+    return grammar;
+}
+
+const CommandSpec* FindCommand(std::string_view verb) {
+    for (const CommandSpec& spec : Grammar())
+        if (spec.verb == verb)
+            return &spec;
+    return nullptr;
+}
+
+std::string_view GroupTitle(CommandGroup group) {
+    switch (group) {
+    case CommandGroup::Module:
+        return "The module";
+    case CommandGroup::Project:
+        return "The project";
+    case CommandGroup::Host:
+        return "The host";
+    case CommandGroup::User:
+        return "The user";
+    case CommandGroup::Fault:
+        return "Faults";
+    case CommandGroup::Output:
+        return "Output";
+    case CommandGroup::Check:
+        return "Checks";
+    }
+    return "";
+}
+
+} // namespace Script

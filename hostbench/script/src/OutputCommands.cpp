@@ -1,0 +1,45 @@
+// Narration, window views and help.
+#include "RunnerState.hpp"
+#include "Script/Help.hpp"
+#include "Windows.hpp"
+
+#include <sstream>
+
+namespace Script {
+
+namespace {
+
+void Say(Runner::State& state, const Command& command) {
+    state.Transcript().Add(Bench::LineKind::Narration, command.args[0].text);
+}
+
+void Describe(Runner::State& state, const Command& command) {
+    const DG::Driver::WindowRef window = TargetWindow(command);
+    if (!window.Exists())
+        throw Failure("no window to describe: " +
+                      (command.HasOption("in") ? "no such window" : std::string("none is open")));
+    std::istringstream lines(window.Describe());
+    for (std::string line; std::getline(lines, line);)
+        state.Note(line);
+}
+
+void Help(Runner::State& state, const Command& command) {
+    if (!command.Has(0)) {
+        state.Print(HelpOverview());
+        return;
+    }
+    const std::optional<std::string> help = HelpFor(command.args[0].text);
+    if (!help)
+        throw Failure("no command \"" + command.args[0].text + "\" (help lists the commands)");
+    state.Print(*help);
+}
+
+} // namespace
+
+void AddOutputHandlers(HandlerTable& table) {
+    table["say"] = Say;
+    table["describe"] = Describe;
+    table["help"] = Help;
+}
+
+} // namespace Script

@@ -1,0 +1,70 @@
+#include "Watch.hpp"
+
+#include <ostream>
+
+namespace Script {
+
+Watch::Watch(Bench::Transcript& transcript, std::function<std::string()> where)
+    : transcript(transcript), where(std::move(where)), previous(DG::Driver::SetListener(this)) {
+    transcript.AddListener(this);
+}
+
+Watch::~Watch() {
+    transcript.RemoveListener(this);
+    DG::Driver::SetListener(previous);
+}
+
+void Watch::LineAdded(const Bench::Line& line) {
+    if (out != nullptr)
+        *out << line.Format() << '\n' << std::flush;
+    if (line.kind == Bench::LineKind::Failure || line.kind == Bench::LineKind::Check)
+        failures.push_back(ReportedFailure{transcript.Size() - 1, line.text, where()});
+}
+
+void Watch::WindowOpened(const DG::Driver::WindowRef& window) {
+    if (previous != nullptr)
+        previous->WindowOpened(window);
+}
+
+void Watch::WindowClosed(const DG::Driver::WindowRef& window) {
+    if (previous != nullptr)
+        previous->WindowClosed(window);
+}
+
+void Watch::WindowShown(const DG::Driver::WindowRef& window) {
+    if (previous != nullptr)
+        previous->WindowShown(window);
+}
+
+void Watch::WindowHidden(const DG::Driver::WindowRef& window) {
+    if (previous != nullptr)
+        previous->WindowHidden(window);
+}
+
+void Watch::AlertShown(const DG::Driver::AlertView& alert) {
+    alerts.push_back(SeenAlert{transcript.Size(), alert});
+    if (previous != nullptr)
+        previous->AlertShown(alert);
+}
+
+void Watch::AlertAcknowledged(const DG::Driver::AlertView& alert, int button) {
+    if (previous != nullptr)
+        previous->AlertAcknowledged(alert, button);
+}
+
+void Watch::AlertMissing(Int16 id) {
+    if (previous != nullptr)
+        previous->AlertMissing(id);
+}
+
+void Watch::DialogMissing(Int16 id, const std::string& reason) {
+    if (previous != nullptr)
+        previous->DialogMissing(id, reason);
+}
+
+void Watch::Failure(const std::string& what) {
+    if (previous != nullptr)
+        previous->Failure(what);
+}
+
+} // namespace Script

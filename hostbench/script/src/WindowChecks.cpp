@@ -1,0 +1,157 @@
+// Checks of what the user sees: a window's list, selection, items, and which windows are open.
+#include "RunnerState.hpp"
+#include "Script/Lexer.hpp"
+#include "Windows.hpp"
+
+namespace Script {
+
+namespace {
+
+using DG::Driver::WindowKind;
+using DG::Driver::WindowRef;
+
+std::string DescribeRows(const std::vector<std::string>& rows) {
+    if (rows.empty())
+        return "no rows";
+    std::string described;
+    for (const std::string& row : rows)
+        described += (described.empty() ? "" : " ") + Quote(row);
+    return described;
+}
+
+// Runs a reading check; a window or item that is not there is a check that does not hold.
+template <typename Check>
+void Reading(const std::string& what, Check check) {
+    try {
+        check();
+    } catch (const DG::Driver::Refused& refused) {
+        Expected(what, refused.what());
+    }
+}
+
+void ExpectRows(Runner::State&, const Command& command) {
+    const std::vector<std::string> wanted =
+        command.Has(0) ? command.args[0].texts : std::vector<std::string>{};
+    Reading("rows " + DescribeRows(wanted), [&] {
+        const std::vector<std::string> rows = TargetWindow(command).List().Rows();
+        if (rows != wanted)
+            Expected("rows " + DescribeRows(wanted), DescribeRows(rows));
+    });
+}
+
+void ExpectSelected(Runner::State&, const Command& command) {
+    const Arg& wanted = command.args[0];
+    const std::string what =
+        wanted.IsWord("none") ? std::string("no row selected") : "row " + wanted.ToString() + " selected";
+    Reading(what, [&] {
+        const DG::Driver::ItemRef list = TargetWindow(command).List();
+        const Int16 selected = list.Selected();
+        const std::vector<std::string> rows = list.Rows();
+        const std::string saw = selected == 0
+                                    ? std::string("no row selected")
+                                    : "row " + std::to_string(selected) +
+                                          (selected <= static_cast<Int16>(rows.size())
+                                               ? " " + Quote(rows[static_cast<std::size_t>(selected - 1)])
+                                               : std::string()) +
+                                          " selected";
+        bool holds = false;
+        if (wanted.IsWord("none"))
+            holds = selected == 0;
+        else if (wanted.IsNumber())
+            holds = selected == wanted.number;
+        else
+            holds = selected > 0 && selected <= static_cast<Int16>(rows.size()) &&
+                    rows[static_cast<std::size_t>(selected - 1)] == wanted.text;
+        if (!holds)
+            Expected(what, saw);
+    });
+}
+
+std::string DescribeRect(const DG::Driver::Rect& rect) {
+    return "(" + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+           "x" + std::to_string(rect.height) + ")";
+}
+
+void ExpectRect(Runner::State&, const Command& command) {
+    const auto at = [&command](std::size_t i) { return static_cast<Int16>(command.args[i].number); };
+    const DG::Driver::Rect wanted{at(1), at(2), at(3), at(4)};
+    const std::string what = "item " + std::to_string(at(0)) + " at " + DescribeRect(wanted);
+    Reading(what, [&] {
+        const DG::Driver::Rect rect = TargetWindow(command).Item(at(0)).Rect();
+        if (!(rect == wanted))
+            Expected(what, DescribeRect(rect));
+    });
+}
+
+void ExpectText(Runner::State&, const Command& command) {
+    const auto item = static_cast<Int16>(command.args[0].number);
+    const std::string what = "item " + std::to_string(item) + " showing " + Quote(command.args[1].text);
+    Reading(what, [&] {
+        const std::string text = TargetWindow(command).Item(item).Text();
+        if (text != command.args[1].text)
+            Expected(what, Quote(text));
+    });
+}
+
+void ExpectEnabled(const Command& command, bool enabled) {
+    const auto item = static_cast<Int16>(command.args[0].number);
+    const std::string what = "item " + std::to_string(item) + (enabled ? " enabled" : " disabled");
+    Reading(what, [&] {
+        if (TargetWindow(command).Item(item).IsEnabled() != enabled)
+            Expected(what, enabled ? "it disabled" : "it enabled");
+    });
+}
+
+WindowRef FindWindow(const Arg& window) {
+    return window.IsNumber() ? WindowRef::ById(static_cast<Int16>(window.number))
+                             : WindowRef::ByTitle(window.text);
+}
+
+void ExpectWindow(Runner::State&, const Command& command) {
+    const WindowRef window = FindWindow(command.args[0]);
+    const std::string& state = command.args[1].text;
+    const std::string what = "the window " + command.args[0].ToString() + " " + state;
+    const bool open = window.Exists() && window.IsVisible();
+    std::string saw = !window.Exists() ? std::string("no such window")
+                                       : WindowName(window) + (window.IsVisible() ? " open" : " not shown");
+    if (state == "open" && !open)
+        Expected(what, saw);
+    if (state == "closed" && open)
+        Expected(what, saw);
+    if (state == "visible" || state == "hidden") {
+        if (!window.Exists() || window.Kind() != WindowKind::Palette)
+            Expected(what + " (a palette)", window.Exists() ? WindowName(window) : saw);
+        if (window.IsVisible() != (state == "visible"))
+            Expected(what, window.IsVisible() ? "it visible" : "it hidden");
+    }
+}
+
+void ExpectFront(Runner::State&, const Command& command) {
+    const WindowRef front = WindowRef::Front();
+    const Arg& wanted = command.args[0];
+    bool holds = false;
+    if (wanted.IsWord("none"))
+        holds = !front.Exists();
+    else if (wanted.IsNumber())
+        holds = front.Exists() && front.Id() == wanted.number;
+    else
+        holds = front.Exists() && front.Title() == wanted.text;
+    if (!holds)
+        Expected("in front: " + (wanted.IsWord("none") ? std::string("no window") : wanted.ToString()),
+                 WindowName(front));
+}
+
+} // namespace
+
+void AddWindowCheckHandlers(HandlerTable& table) {
+    table["expect rows"] = ExpectRows;
+    table["expect selected"] = ExpectSelected;
+    table["expect rect"] = ExpectRect;
+    table["expect text"] = ExpectText;
+    table["expect enabled"] = [](Runner::State&, const Command& command) { ExpectEnabled(command, true); };
+    table["expect disabled"] = [](Runner::State&, const Command& command) { ExpectEnabled(command, false); };
+    table["expect window"] = ExpectWindow;
+    table["expect front"] = ExpectFront;
+}
+
+} // namespace Script

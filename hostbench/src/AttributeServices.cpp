@@ -1,0 +1,337 @@
+#include "Services.hpp"
+
+#include "ServiceCall.hpp"
+
+#include <Bench/ChangeSummary.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace Bench {
+
+namespace {
+
+std::string Hex(GSFlags flags) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(flags));
+    return text;
+}
+
+std::string TypeName(API_AttrTypeID type) {
+    return "type " + std::to_string(type);
+}
+
+bool IsKnownType(API_AttrTypeID type) {
+    return type == API_LayerID || type == API_LayerCombID;
+}
+
+// The attribute's name for the transcript, or "" when there is none of that type and index.
+std::string CurrentName(const Project& project, API_AttrTypeID type, API_AttributeIndex index) {
+    if (type == API_LayerID) {
+        const Layer* layer = project.FindLayer(index);
+        return layer != nullptr ? layer->name.ToUtf8() : "";
+    }
+    const LayerCombination* combination = project.FindCombination(index);
+    return combination != nullptr ? combination->name.ToUtf8() : "";
+}
+
+std::string IndexText(const Project& project, API_AttrTypeID type, API_AttributeIndex index) {
+    const std::string name = CurrentName(project, type, index);
+    return "index " + std::to_string(index) + (name.empty() ? "" : " " + Quoted(name));
+}
+
+// The caller's table as states, ascending by layer; nothing when the caller passed none.
+std::optional<std::vector<LayerState>> StatesOf(const API_AttributeDefExt* defs) {
+    if (defs == nullptr || defs->layerStats == nullptr)
+        return std::nullopt;
+    std::vector<LayerState> states;
+    states.reserve(defs->layerStats->GetSize());
+    for (const auto& entry : *defs->layerStats)
+        states.push_back(LayerState{entry.key, entry.value});
+    return NormalizeStates(std::move(states));
+}
+
+std::string TableText(const API_AttributeDefExt* defs) {
+    if (defs == nullptr)
+        return "no definitions";
+    if (defs->layerStats == nullptr)
+        return "no table";
+    return "table " + std::to_string(defs->layerStats->GetSize()) + " entries";
+}
+
+// Fills the record whole, as the host does: zero, then the header and the type's own fields. The name goes
+// first, into the caller's string, so that a failed allocation leaves the record untouched.
+void FillRecord(API_Attribute* attribute, API_AttrTypeID type, API_AttributeIndex index, GSFlags flags,
+                const GS::UniString& name, Int32 typeField) {
+    GS::UniString* const namePtr = attribute->header.uniStringNamePtr;
+    if (namePtr != nullptr)
+        *namePtr = name;
+    std::memset(attribute, 0, sizeof(API_Attribute));
+    attribute->header.typeID = type;
+    attribute->header.index = index;
+    attribute->header.flags = flags;
+    attribute->header.uniStringNamePtr = namePtr;
+    if (type == API_LayerID)
+        attribute->layer.intersectionGroup = typeField;
+    else
+        attribute->layerComb.layerCount = typeField;
+}
+
+template <class Attribute>
+Int32 TypeFieldOf(const Attribute& attribute) {
+    if constexpr (std::is_same_v<Attribute, Layer>)
+        return attribute.intersectionGroup;
+    else
+        return attribute.layerCount;
+}
+
+// Calls `proc` for each attribute that exists when its turn comes (the callback may change the project),
+// handing out the project's own name string. Returns the code that stopped it, or 0.
+template <class Attribute>
+GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector<Attribute>& attributes,
+                        API_AttrTypeID type, API_AttributeEnumProc* proc, void* userData) {
+    std::vector<API_AttributeIndex> indices;
+    indices.reserve(attributes.size());
+    for (const Attribute& attribute : attributes)
+        indices.push_back(attribute.index);
+    std::size_t delivered = 0;
+    for (const API_AttributeIndex index : indices) {
+        const Attribute* attribute = nullptr;
+        if constexpr (std::is_same_v<Attribute, Layer>)
+            attribute = state.project.FindLayer(index);
+        else
+            attribute = state.project.FindCombination(index);
+        if (attribute == nullptr)
+            continue;
+        API_Attribute record;
+        std::memset(&record, 0, sizeof record);
+        record.header.typeID = type;
+        record.header.index = attribute->index;
+        record.header.flags = attribute->flags;
+        record.header.uniStringNamePtr = const_cast<GS::UniString*>(&attribute->name);
+        if (type == API_LayerID)
+            record.layer.intersectionGroup = TypeFieldOf(*attribute);
+        else
+            record.layerComb.layerCount = TypeFieldOf(*attribute);
+        const UInt64 revision = state.project.Revision();
+        const char16_t* const units = attribute->name.ToUStr();
+        const UInt32 length = attribute->name.GetLength();
+        GSErrCode result = NoError;
+        try {
+            result = proc(&record, userData);
+        } catch (...) {
+            state.Violation(
+                "an exception escaped from the enumeration callback into HostEnumerateAttributes");
+            call.SetOutcome("stopped: the callback threw");
+            return APIERR_BADPARS;
+        }
+        ++delivered;
+        if (state.project.Revision() == revision &&
+            (attribute->name.ToUStr() != units || attribute->name.GetLength() != length))
+            state.Violation("the enumeration callback wrote into the host's own name string");
+        if (result != NoError) {
+            call.SetOutcome("stopped by the callback after " + std::to_string(delivered) + " of " +
+                            std::to_string(indices.size()));
+            return result;
+        }
+    }
+    call.SetOutcome("(" + std::to_string(delivered) +
+                    (type == API_LayerID ? " layers)" : " layer combinations)"));
+    return NoError;
+}
+
+// A combination as it was before a modify, for the lines that say what changed. Its name is kept as UTF-8 so
+// that tracing allocates nothing through the host's allocator (an armed allocation failure must hit the same
+// allocation whether or not calls are traced).
+struct CombinationBefore {
+    std::string name;
+    GSFlags flags;
+    Int32 layerCount;
+    std::vector<LayerState> states;
+};
+
+void DescribeModify(ServiceCall& call, const Project& project, const CombinationBefore& before,
+                    const LayerCombination& after, bool statesGiven) {
+    const std::string name = after.name.ToUtf8();
+    if (before.name != name)
+        call.AddDetail("name " + Quoted(before.name) + " → " + Quoted(name));
+    if (before.flags != after.flags)
+        call.AddDetail("flags " + Hex(before.flags) + " → " + Hex(after.flags));
+    if (before.layerCount != after.layerCount)
+        call.AddDetail("count " + std::to_string(before.layerCount) + " → " +
+                       std::to_string(after.layerCount));
+    call.AddDetail(statesGiven ? DescribeStateChanges(project, before.states, after.states)
+                               : "no layer changes (no table given)");
+}
+
+GSErrCode ModifyCombination(Host::State& state, ServiceCall& call, API_Attribute* attribute,
+                            API_AttributeDefExt* defs) {
+    Project& project = state.project;
+    const API_AttributeIndex index = attribute->header.index;
+    std::optional<CombinationBefore> before;
+    if (const LayerCombination* combination = project.FindCombination(index);
+        combination != nullptr && call.Tracing())
+        before = CombinationBefore{combination->name.ToUtf8(), combination->flags, combination->layerCount,
+                                   combination->states};
+    std::optional<std::vector<LayerState>> states = StatesOf(defs);
+    const GSErrCode code =
+        project.ModifyCombination(index, attribute->header.uniStringNamePtr, attribute->header.flags,
+                                  attribute->layerComb.layerCount, states ? &*states : nullptr);
+    if (code == NoError && before)
+        DescribeModify(call, project, *before, *project.FindCombination(index), states.has_value());
+    return code;
+}
+
+GSErrCode ModifyLayer(Host::State& state, API_Attribute* attribute) {
+    return state.project.ModifyLayer(attribute->header.index, attribute->header.uniStringNamePtr,
+                                     attribute->header.flags, attribute->layer.intersectionGroup);
+}
+
+} // namespace
+
+GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
+    ServiceCall call(state, Operation::GetAttribute);
+    if (attribute != nullptr)
+        call.SetArguments(TypeName(attribute->header.typeID) + ", index " +
+                          std::to_string(attribute->header.index) + ", name " +
+                          (attribute->header.uniStringNamePtr != nullptr ? "yes" : "no"));
+    else
+        call.SetArguments("null");
+    return call.Run([&] {
+        if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
+            return APIERR_BADPARS;
+        const API_AttrTypeID type = attribute->header.typeID;
+        const bool nameAsked = attribute->header.uniStringNamePtr != nullptr;
+        if (type == API_LayerID) {
+            const Layer* layer = state.project.FindLayer(attribute->header.index);
+            if (layer == nullptr)
+                return APIERR_BADINDEX;
+            FillRecord(attribute, type, layer->index, layer->flags, layer->name, layer->intersectionGroup);
+            call.SetOutcome(nameAsked ? Quoted(layer->name.ToUtf8()) : "(" + layer->name.ToUtf8() + ")");
+            return NoError;
+        }
+        const LayerCombination* combination = state.project.FindCombination(attribute->header.index);
+        if (combination == nullptr)
+            return APIERR_BADINDEX;
+        FillRecord(attribute, type, combination->index, combination->flags, combination->name,
+                   combination->layerCount);
+        call.SetOutcome(
+            (nameAsked ? Quoted(combination->name.ToUtf8()) : "(" + combination->name.ToUtf8() + ")") +
+            " count " + std::to_string(combination->layerCount));
+        return NoError;
+    });
+}
+
+GSErrCode ServeEnumerateAttributes(Host::State& state, API_AttrTypeID typeID, API_AttributeEnumProc* proc,
+                                   void* userData) {
+    ServiceCall call(state, Operation::EnumerateAttributes);
+    call.SetArguments(TypeName(typeID) + (proc != nullptr ? "" : ", no callback"));
+    return call.Run([&] {
+        if (proc == nullptr || !IsKnownType(typeID))
+            return APIERR_BADPARS;
+        if (typeID == API_LayerID)
+            return EnumerateEach(state, call, state.project.Layers(), typeID, proc, userData);
+        return EnumerateEach(state, call, state.project.Combinations(), typeID, proc, userData);
+    });
+}
+
+GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API_AttributeDefExt* defs) {
+    ServiceCall call(state, Operation::CreateAttribute);
+    if (attribute != nullptr) {
+        const GS::UniString* name = attribute->header.uniStringNamePtr;
+        std::string arguments = TypeName(attribute->header.typeID) + ", name " +
+                                (name != nullptr ? Quoted(name->ToUtf8()) : "null") + ", flags " +
+                                Hex(attribute->header.flags);
+        if (attribute->header.typeID == API_LayerCombID)
+            arguments +=
+                ", count " + std::to_string(attribute->layerComb.layerCount) + ", " + TableText(defs);
+        else
+            arguments += ", group " + std::to_string(attribute->layer.intersectionGroup);
+        call.SetArguments(std::move(arguments));
+    } else {
+        call.SetArguments("null");
+    }
+    return call.Run([&] {
+        if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
+            return APIERR_BADPARS;
+        const GS::UniString* name = attribute->header.uniStringNamePtr;
+        if (name == nullptr || name->IsEmpty())
+            return APIERR_BADPARS;
+        API_AttributeIndex index = 0;
+        GSErrCode code = NoError;
+        if (attribute->header.typeID == API_LayerID) {
+            code = state.project.CreateLayer(*name, attribute->header.flags,
+                                             attribute->layer.intersectionGroup, &index);
+        } else {
+            std::optional<std::vector<LayerState>> states = StatesOf(defs);
+            code = state.project.CreateCombination(
+                *name, attribute->header.flags, attribute->layerComb.layerCount,
+                states ? std::move(*states) : std::vector<LayerState>(), &index);
+            if (code == NoError && call.Tracing())
+                call.AddDetail(
+                    DescribeStoredStates(state.project, state.project.FindCombination(index)->states));
+        }
+        if (code == NoError) {
+            attribute->header.index = index;
+            call.SetOutcome("index " + std::to_string(index));
+        }
+        return code;
+    });
+}
+
+GSErrCode ServeModifyAttribute(Host::State& state, API_Attribute* attribute, API_AttributeDefExt* defs) {
+    ServiceCall call(state, Operation::ModifyAttribute);
+    if (attribute != nullptr) {
+        const API_AttrTypeID type = attribute->header.typeID;
+        const GS::UniString* name = attribute->header.uniStringNamePtr;
+        std::string arguments =
+            TypeName(type) + ", " + IndexText(state.project, type, attribute->header.index) + ", name " +
+            (name != nullptr ? Quoted(name->ToUtf8()) : "kept") + ", flags " + Hex(attribute->header.flags);
+        if (type == API_LayerCombID)
+            arguments +=
+                ", count " + std::to_string(attribute->layerComb.layerCount) + ", " + TableText(defs);
+        else
+            arguments += ", group " + std::to_string(attribute->layer.intersectionGroup);
+        call.SetArguments(std::move(arguments));
+    } else {
+        call.SetArguments("null");
+    }
+    return call.Run([&] {
+        if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
+            return APIERR_BADPARS;
+        if (attribute->header.typeID == API_LayerID)
+            return ModifyLayer(state, attribute);
+        return ModifyCombination(state, call, attribute, defs);
+    });
+}
+
+GSErrCode ServeGetCurrentLayerCombination(Host::State& state, API_AttributeIndex* index) {
+    ServiceCall call(state, Operation::GetCurrentLayerCombination);
+    return call.Run([&] {
+        if (index == nullptr)
+            return APIERR_BADPARS;
+        *index = state.project.CurrentCombination();
+        call.SetOutcome(*index == 0 ? "index 0 (none: \"Individuell\")"
+                                    : IndexText(state.project, API_LayerCombID, *index));
+        return NoError;
+    });
+}
+
+GSErrCode ServeSetCurrentLayerCombination(Host::State& state, const API_AttributeIndex* index) {
+    ServiceCall call(state, Operation::SetCurrentLayerCombination);
+    call.SetArguments(index != nullptr ? IndexText(state.project, API_LayerCombID, *index) : "null");
+    return call.Run([&] {
+        if (index == nullptr)
+            return APIERR_BADPARS;
+        std::vector<LayerState> before;
+        if (call.Tracing())
+            before = state.project.CurrentLayerStates();
+        const GSErrCode code = state.project.SetCurrent(*index);
+        if (code == NoError && call.Tracing())
+            call.AddDetail(DescribeStateChanges(state.project, before, state.project.CurrentLayerStates()));
+        return code;
+    });
+}
+
+} // namespace Bench

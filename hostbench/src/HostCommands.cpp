@@ -1,0 +1,223 @@
+// What the host does to the module while it runs: menus, project events, palette messages, user actions,
+// projects opened, services taken out, faults armed.
+#include <Bench/Host.hpp>
+
+#include "HostState.hpp"
+#include "ModuleCall.hpp"
+#include "ServiceTable.hpp"
+
+#include <Bench/Events.hpp>
+#include <Bench/HostCode.hpp>
+#include <GSRoot/MemoryManager.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Bench {
+
+namespace {
+
+std::string MenuText(const Menu& menu) {
+    return "menu " + std::to_string(menu.resourceId) + " " + Quoted(menu.text);
+}
+
+std::string Hex32(UInt32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// A handler's result: 0 is the contract.
+std::string HandlerResult(Host::State& state, const char* handler, GSErrCode code) {
+    if (code != NoError)
+        state.Violation(std::string(handler) + " returned " + FormatHostCode(code) + "; handlers return 0");
+    return FormatHostCode(code);
+}
+
+std::string ProjectSummary(const Project& project) {
+    const LayerCombination* current = project.FindCombination(project.CurrentCombination());
+    return std::to_string(project.Layers().size()) + " layers, " +
+           std::to_string(project.Combinations().size()) + " layer combinations, current " +
+           (current != nullptr ? Quoted(current->name.ToUtf8()) : "none");
+}
+
+} // namespace
+
+// ----- The project
+
+void Host::OpenProject(Project project) {
+    const bool running = state->phase == Phase::Running;
+    if (running)
+        SendEvent(ProjectEvent_Close);
+    state->project = std::move(project);
+    state->Note("project opened: " + ProjectSummary(state->project));
+    if (running)
+        SendEvent(ProjectEvent_Open);
+}
+
+// ----- The service table
+
+void Host::RemoveService(Operation operation) {
+    state->removedServices.set(static_cast<std::size_t>(operation));
+    state->transcript.Add(LineKind::Fault,
+                          std::string(OperationName(operation)) + " taken out of the service table");
+    if (state->handedOver && state->library)
+        HandOver();
+}
+
+void Host::RestoreService(Operation operation) {
+    state->removedServices.reset(static_cast<std::size_t>(operation));
+    state->transcript.Add(LineKind::Fault,
+                          std::string(OperationName(operation)) + " back in the service table");
+    if (state->handedOver && state->library)
+        HandOver();
+}
+
+bool Host::OffersService(Operation operation) const {
+    return !state->removedServices.test(static_cast<std::size_t>(operation));
+}
+
+// ----- Menus
+
+const std::vector<Menu>& Host::Menus() const {
+    return state->menus;
+}
+
+const Menu* Host::FindMenu(Int16 resourceId) const {
+    return state->FindMenu(resourceId);
+}
+
+const Menu* Host::FindMenu(std::string_view text) const {
+    const auto found = std::find_if(state->menus.begin(), state->menus.end(),
+                                    [text](const Menu& menu) { return menu.text == text; });
+    return found != state->menus.end() ? &*found : nullptr;
+}
+
+GSErrCode Host::RunMenu(Int16 resourceId, Int16 itemIndex) {
+    state->RequireRunning("run a menu command");
+    const Menu* menu = state->FindMenu(resourceId);
+    if (menu == nullptr)
+        throw Error("no menu " + std::to_string(resourceId) + " is registered");
+    if (menu->handler == nullptr)
+        throw Error(MenuText(*menu) + " has no handler");
+    API_MenuCommandHandlerProc* handler = menu->handler;
+    const API_MenuParams params{resourceId, itemIndex};
+    const auto result = CallModule(
+        *state, "MenuCommandHandler", MenuText(*menu) + ", item " + std::to_string(itemIndex),
+        [&] { return handler(&params); },
+        [&](GSErrCode code) { return HandlerResult(*state, "MenuCommandHandler", code); });
+    return result.value_or(APIERR_BADPARS);
+}
+
+GSErrCode Host::RunMenu(std::string_view text) {
+    const Menu* menu = FindMenu(text);
+    if (menu == nullptr) {
+        std::string known;
+        for (const Menu& each : state->menus)
+            known += (known.empty() ? "" : ", ") + Quoted(each.text);
+        throw Error("no menu item reads " + Quoted(std::string(text)) +
+                    (known.empty() ? " (no menus are registered)" : " (menus: " + known + ")"));
+    }
+    return RunMenu(menu->resourceId);
+}
+
+// ----- Project events
+
+GSFlags Host::EventMask() const {
+    return state->eventMask;
+}
+
+std::optional<GSErrCode> Host::SendEvent(API_NotifyEventID event, Int32 param, bool evenIfNotSubscribed) {
+    state->RequireRunning("send a project event");
+    const std::string name = FormatProjectEvent(event);
+    if (state->eventHandler == nullptr) {
+        state->Note("event " + name + " not sent: the module subscribed to no events");
+        return std::nullopt;
+    }
+    if ((event & state->eventMask) == 0 && !evenIfNotSubscribed) {
+        state->Note("event " + name + " not sent: not in the module's mask " + Hex32(state->eventMask));
+        return std::nullopt;
+    }
+    API_ProjectEventHandlerProc* handler = state->eventHandler;
+    const auto result = CallModule(
+        *state, "ProjectEventHandler", name + ", param " + std::to_string(param),
+        [&] { return handler(event, param); },
+        [&](GSErrCode code) { return HandlerResult(*state, "ProjectEventHandler", code); });
+    return result.value_or(APIERR_BADPARS);
+}
+
+// ----- Palette messages
+
+const std::vector<ModelessWindow>& Host::ModelessWindows() const {
+    return state->windows;
+}
+
+PaletteMessageResult Host::SendPaletteMessage(API_PaletteMessageID message, std::optional<Int32> window,
+                                              std::optional<Int32> passedReferenceId) {
+    state->RequireRunning("send a palette message");
+    const ModelessWindow* target = nullptr;
+    if (window) {
+        target = state->FindWindow(*window);
+        if (target == nullptr)
+            throw Error("no modeless window with reference id " + std::to_string(*window) + " is registered");
+    } else if (state->windows.size() == 1) {
+        target = &state->windows.front();
+    } else {
+        throw Error(state->windows.empty()
+                        ? "no modeless window is registered"
+                        : std::to_string(state->windows.size()) +
+                              " modeless windows are registered: name one by its reference id");
+    }
+    API_PaletteControlCallbackProc* callback = target->callback;
+    const Int32 referenceId = passedReferenceId.value_or(target->referenceId);
+    UInt8 resultByte = PaletteResultByteBefore;
+    const auto result = CallModule(
+        *state, "PaletteControlCallback",
+        "ref " + std::to_string(referenceId) + ", message " + std::to_string(message),
+        [&] { return callback(referenceId, message, &resultByte); },
+        [&](GSErrCode code) {
+            const std::string byte = resultByte == PaletteResultByteBefore
+                                         ? ", result byte untouched"
+                                         : ", result byte " + std::to_string(static_cast<int>(resultByte));
+            return HandlerResult(*state, "PaletteControlCallback", code) + byte;
+        });
+    return PaletteMessageResult{result.value_or(APIERR_BADPARS), resultByte,
+                                resultByte != PaletteResultByteBefore};
+}
+
+// ----- The user
+
+void Host::AsUser(const std::function<void()>& action) {
+    ModuleCallScope scope(*state, "a user action");
+    action();
+}
+
+// ----- Faults
+
+void Host::FailNext(Operation operation, GSErrCode code, UInt32 calls, UInt32 passFirst) {
+    state->faults.FailNext(operation, code, calls, passFirst);
+    state->transcript.Add(LineKind::Fault, state->faults.Describe(operation));
+}
+
+void Host::FailAlways(Operation operation, GSErrCode code) {
+    state->faults.FailAlways(operation, code);
+    state->transcript.Add(LineKind::Fault, state->faults.Describe(operation));
+}
+
+void Host::ClearFault(Operation operation) {
+    state->faults.Clear(operation);
+    state->transcript.Add(LineKind::Fault, std::string(OperationName(operation)) + " works again");
+}
+
+void Host::ClearFaults() {
+    state->faults.ClearAll();
+    state->transcript.Add(LineKind::Fault, "every operation works again");
+}
+
+void Host::FailNthAllocation(UInt64 n) {
+    GS::MemoryManager::FailNthAllocation(n);
+    state->transcript.Add(LineKind::Fault, n == 0 ? "allocation failure disarmed"
+                                                  : "allocation " + std::to_string(n) + " from now fails");
+}
+
+} // namespace Bench

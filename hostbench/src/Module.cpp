@@ -1,0 +1,81 @@
+#include <Bench/Module.hpp>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <system_error>
+
+namespace Bench {
+
+namespace {
+
+std::string Quote(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+std::string Hex32(UInt32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string LastLoaderError() {
+    const char* error = dlerror();
+    return error != nullptr ? error : "unknown reason";
+}
+
+} // namespace
+
+ModuleLibrary::ModuleLibrary(std::filesystem::path path, void* handle)
+    : path(std::move(path)), handle(handle) {}
+
+std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        throw ModuleError("cannot load module " + Quote(path) + ": no such file");
+    if (!std::filesystem::is_regular_file(path, error))
+        throw ModuleError("cannot load module " + Quote(path) + ": not a file");
+    // dlopen searches the library path for a bare name; the host loads exactly the file it was given.
+    const std::filesystem::path file = path.has_parent_path() ? path : std::filesystem::path(".") / path;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        throw ModuleError("cannot load module " + Quote(path) + ": not a loadable module (" +
+                          LastLoaderError() + ")");
+    std::unique_ptr<ModuleLibrary> library(new ModuleLibrary(path, handle));
+    library->getExported =
+        reinterpret_cast<API_GetExportedFuncAddrsProc*>(dlsym(handle, API_GetExportedFuncAddrsName));
+    if (library->getExported == nullptr)
+        throw ModuleError("module " + Quote(path) + " does not export " + API_GetExportedFuncAddrsName);
+    library->setImported =
+        reinterpret_cast<API_SetImportedFuncAddrsProc*>(dlsym(handle, API_SetImportedFuncAddrsName));
+    if (library->setImported == nullptr)
+        throw ModuleError("module " + Quote(path) + " does not export " + API_SetImportedFuncAddrsName);
+    return library;
+}
+
+ModuleLibrary::~ModuleLibrary() {
+    dlclose(handle);
+}
+
+void ModuleLibrary::CheckEntryTable(const API_EntryTable& table) const {
+    if (table.interfaceStamp != API_InterfaceStamp)
+        throw ModuleError("module " + Quote(path) + " has interface stamp " + Hex32(table.interfaceStamp) +
+                          ", the host needs " + Hex32(API_InterfaceStamp));
+    if (table.buildStamp != API_BuildStamp)
+        throw ModuleError("module " + Quote(path) + " has build stamp " + std::to_string(table.buildStamp) +
+                          ", the host needs " + std::to_string(API_BuildStamp));
+    const struct {
+        bool present;
+        const char* name;
+    } entries[] = {
+        {table.describeAddOn != nullptr, "DescribeAddOn"},
+        {table.registerInterface != nullptr, "RegisterInterface"},
+        {table.initialize != nullptr, "Initialize"},
+        {table.releaseAddOn != nullptr, "ReleaseAddOn"},
+    };
+    for (const auto& entry : entries) {
+        if (!entry.present)
+            throw ModuleError("module " + Quote(path) + " gives no " + entry.name + " entry point");
+    }
+}
+
+} // namespace Bench

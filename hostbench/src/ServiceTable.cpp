@@ -1,0 +1,143 @@
+#include "ServiceTable.hpp"
+
+#include "Services.hpp"
+
+#include <atomic>
+
+namespace Bench {
+
+namespace {
+
+std::atomic<Host::State*> activeHost{nullptr};
+
+// The door of every slot: no exception passes it, a call from a foreign thread goes no further.
+template <class Serve>
+GSErrCode Route(Operation operation, Serve serve) noexcept {
+    Host::State* state = activeHost.load();
+    if (state == nullptr)
+        return APIERR_MISSINGSERVICE;
+    if (!state->OnHostThread()) {
+        try {
+            state->ReceiveForeignCall(operation);
+        } catch (...) {
+        }
+        return APIERR_BADPARS;
+    }
+    try {
+        return serve(*state);
+    } catch (...) {
+        return APIERR_BADPARS;
+    }
+}
+
+GSErrCode SlotRegisterMenu(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags) {
+    return Route(Operation::RegisterMenu, [&](Host::State& state) {
+        return ServeRegisterMenu(state, menuResID, promptResID, placement, menuFlags);
+    });
+}
+
+GSErrCode SlotInstallMenuHandler(Int16 menuResID, API_MenuCommandHandlerProc* handler) {
+    return Route(Operation::InstallMenuHandler,
+                 [&](Host::State& state) { return ServeInstallMenuHandler(state, menuResID, handler); });
+}
+
+GSErrCode SlotCatchProjectEvent(GSFlags eventMask, API_ProjectEventHandlerProc* handler) {
+    return Route(Operation::CatchProjectEvent,
+                 [&](Host::State& state) { return ServeCatchProjectEvent(state, eventMask, handler); });
+}
+
+GSErrCode SlotRegisterModelessWindow(Int32 referenceID, API_PaletteControlCallbackProc* callback,
+                                     GSFlags controlFlags, const GS::Guid* guid) {
+    return Route(Operation::RegisterModelessWindow, [&](Host::State& state) {
+        return ServeRegisterModelessWindow(state, referenceID, callback, controlFlags, guid);
+    });
+}
+
+GSErrCode SlotUnregisterModelessWindow(Int32 referenceID) {
+    return Route(Operation::UnregisterModelessWindow,
+                 [&](Host::State& state) { return ServeUnregisterModelessWindow(state, referenceID); });
+}
+
+GSErrCode SlotSetMenuItemFlags(const API_MenuItemRef* item, GSFlags flags) {
+    return Route(Operation::SetMenuItemFlags,
+                 [&](Host::State& state) { return ServeSetMenuItemFlags(state, item, flags); });
+}
+
+GSErrCode SlotGetAttribute(API_Attribute* attribute) {
+    return Route(Operation::GetAttribute,
+                 [&](Host::State& state) { return ServeGetAttribute(state, attribute); });
+}
+
+GSErrCode SlotEnumerateAttributes(API_AttrTypeID typeID, API_AttributeEnumProc* proc, void* userData) {
+    return Route(Operation::EnumerateAttributes,
+                 [&](Host::State& state) { return ServeEnumerateAttributes(state, typeID, proc, userData); });
+}
+
+GSErrCode SlotCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs) {
+    return Route(Operation::CreateAttribute,
+                 [&](Host::State& state) { return ServeCreateAttribute(state, attribute, defs); });
+}
+
+GSErrCode SlotModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* defs) {
+    return Route(Operation::ModifyAttribute,
+                 [&](Host::State& state) { return ServeModifyAttribute(state, attribute, defs); });
+}
+
+GSErrCode SlotGetCurrentLayerCombination(API_AttributeIndex* index) {
+    return Route(Operation::GetCurrentLayerCombination,
+                 [&](Host::State& state) { return ServeGetCurrentLayerCombination(state, index); });
+}
+
+GSErrCode SlotSetCurrentLayerCombination(const API_AttributeIndex* index) {
+    return Route(Operation::SetCurrentLayerCombination,
+                 [&](Host::State& state) { return ServeSetCurrentLayerCombination(state, index); });
+}
+
+template <class Slot>
+void Offer(API_ServiceTable& table, Slot API_ServiceTable::*slot, Slot function, Operation operation,
+           const std::bitset<OperationCount>& removed) {
+    table.*slot = removed.test(static_cast<std::size_t>(operation)) ? nullptr : function;
+}
+
+} // namespace
+
+API_ServiceTable BuildServiceTable(const std::bitset<OperationCount>& removed) {
+    API_ServiceTable table{};
+    table.tableSize = sizeof(API_ServiceTable);
+    table.interfaceStamp = API_InterfaceStamp;
+    Offer(table, &API_ServiceTable::registerMenu, &SlotRegisterMenu, Operation::RegisterMenu, removed);
+    Offer(table, &API_ServiceTable::installMenuHandler, &SlotInstallMenuHandler,
+          Operation::InstallMenuHandler, removed);
+    Offer(table, &API_ServiceTable::catchProjectEvent, &SlotCatchProjectEvent, Operation::CatchProjectEvent,
+          removed);
+    Offer(table, &API_ServiceTable::registerModelessWindow, &SlotRegisterModelessWindow,
+          Operation::RegisterModelessWindow, removed);
+    Offer(table, &API_ServiceTable::unregisterModelessWindow, &SlotUnregisterModelessWindow,
+          Operation::UnregisterModelessWindow, removed);
+    Offer(table, &API_ServiceTable::setMenuItemFlags, &SlotSetMenuItemFlags, Operation::SetMenuItemFlags,
+          removed);
+    Offer(table, &API_ServiceTable::getAttribute, &SlotGetAttribute, Operation::GetAttribute, removed);
+    Offer(table, &API_ServiceTable::enumerateAttributes, &SlotEnumerateAttributes,
+          Operation::EnumerateAttributes, removed);
+    Offer(table, &API_ServiceTable::createAttribute, &SlotCreateAttribute, Operation::CreateAttribute,
+          removed);
+    Offer(table, &API_ServiceTable::modifyAttribute, &SlotModifyAttribute, Operation::ModifyAttribute,
+          removed);
+    Offer(table, &API_ServiceTable::getCurrentLayerCombination, &SlotGetCurrentLayerCombination,
+          Operation::GetCurrentLayerCombination, removed);
+    Offer(table, &API_ServiceTable::setCurrentLayerCombination, &SlotSetCurrentLayerCombination,
+          Operation::SetCurrentLayerCombination, removed);
+    return table;
+}
+
+bool ActivateHost(Host::State* state) {
+    Host::State* expected = nullptr;
+    return activeHost.compare_exchange_strong(expected, state);
+}
+
+void DeactivateHost(Host::State* state) {
+    Host::State* expected = state;
+    activeHost.compare_exchange_strong(expected, nullptr);
+}
+
+} // namespace Bench

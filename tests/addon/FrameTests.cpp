@@ -1,0 +1,287 @@
+// The module's face to the host: its exports, its entry points before and after the hand-over, the
+// registration and initialisation steps with their log lines, the routing of menu commands and project
+// events, and unloading.
+#include "AddOnTestSupport.hpp"
+
+#include <GSRoot/MemoryManager.hpp>
+#include <gtest/gtest.h>
+
+using namespace AddOnTest;
+using Bench::Operation;
+
+namespace {
+
+constexpr GSErrCode Failure = -5;
+
+TEST(AddOnEntryPoints, DoNothingBeforeTheServiceTableIsHandedOver) {
+    Bench::Host host;
+    host.Open(ModulePath());
+
+    EXPECT_EQ(host.Describe(), 0);
+    EXPECT_EQ(host.Description().name, "");
+    EXPECT_EQ(host.Description().description, "");
+    EXPECT_EQ(host.RegisterInterface(), APIERR_NOTHANDEDOVER);
+    EXPECT_EQ(host.Initialize(), APIERR_NOTHANDEDOVER);
+    EXPECT_EQ(host.Release(), APIERR_NOTHANDEDOVER);
+    EXPECT_TRUE(host.Menus().empty());
+    EXPECT_TRUE(host.ModelessWindows().empty());
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+TEST(AddOnEntryPoints, DescribeTheAddOnOnceHandedOver) {
+    Bench::Host host;
+    host.Open(ModulePath());
+    ASSERT_EQ(host.HandOver(), 0);
+
+    EXPECT_EQ(host.Describe(), 2);
+    EXPECT_EQ(host.Description().name, "Quillmere");
+    EXPECT_EQ(host.Description().description,
+              "Ermöglicht das Speichern der aktuellen Ebeneneinstellungen in eine Ebenenkombination.\n\n"
+              "Version: 1.0.0");
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+TEST(AddOnEntryPoints, RegisterAndInitializeEverythingTheHostNeeds) {
+    Bench::Host host;
+    host.Load(ModulePath());
+
+    struct ExpectedMenu {
+        Int16 id;
+        Int32 placement;
+        const char* text;
+    };
+    const ExpectedMenu expected[] = {
+        {PaletteMenu, 12, "Quillmere"},
+        {SaveMenu, 6, "Speichern in zuletzt verwendete Ebenenkombination"},
+        {DialogMenu, 6, "Quillmere..."},
+    };
+    for (const ExpectedMenu& menu : expected) {
+        const Bench::Menu* registered = host.FindMenu(menu.id);
+        ASSERT_NE(registered, nullptr) << menu.id;
+        EXPECT_EQ(registered->promptId, 0);
+        EXPECT_EQ(registered->placement, menu.placement) << menu.id;
+        EXPECT_EQ(registered->menuFlags, 0u);
+        EXPECT_EQ(registered->text, menu.text);
+        EXPECT_NE(registered->handler, nullptr) << menu.id;
+    }
+    EXPECT_EQ(host.EventMask(), 0x000C00E7u);
+
+    ASSERT_EQ(host.ModelessWindows().size(), 1u);
+    const Bench::ModelessWindow& palette = host.ModelessWindows()[0];
+    const GS::Guid guid("E4A229BD-4A98-4205-B5F5-09DF891811E0");
+    EXPECT_EQ(palette.guid, guid);
+    EXPECT_EQ(static_cast<UInt32>(palette.referenceId),
+              guid.GetWord(0) + guid.GetWord(1) + guid.GetWord(2) + guid.GetWord(3));
+    EXPECT_EQ(palette.controlFlags, 0x3F7u);
+    EXPECT_TRUE(LogLines(host).empty());
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// Each registration is attempted whatever the earlier ones returned; only the last one's code counts.
+TEST(AddOnEntryPoints, RegisterInterfaceLogsEachFailedMenuAndReturnsTheLastCode) {
+    struct Case {
+        const char* failing;
+        UInt32 passFirst;
+        UInt32 calls;
+        GSErrCode expectedResult;
+        std::vector<std::string> expectedLog;
+    };
+    const Case cases[] = {
+        {"first", 0, 1, 0, {"QMR: RegisterInterface() ACAPI_Register_Menu PALETTE failed with err: -5"}},
+        {"second", 1, 1, 0, {"QMR: RegisterInterface() ACAPI_Register_Menu SAVE failed with err: -5"}},
+        {"third", 2, 1, Failure, {"QMR: RegisterInterface() ACAPI_Register_Menu DIALOG failed with err: -5"}},
+        {"all",
+         0,
+         3,
+         Failure,
+         {"QMR: RegisterInterface() ACAPI_Register_Menu PALETTE failed with err: -5",
+          "QMR: RegisterInterface() ACAPI_Register_Menu SAVE failed with err: -5",
+          "QMR: RegisterInterface() ACAPI_Register_Menu DIALOG failed with err: -5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        Bench::Host host;
+        host.Open(ModulePath());
+        host.HandOver();
+        host.Describe();
+        host.FailNext(Operation::RegisterMenu, Failure, c.calls, c.passFirst);
+        const std::size_t from = host.GetTranscript().Size();
+
+        EXPECT_EQ(host.RegisterInterface(), c.expectedResult);
+        EXPECT_EQ(CountCalls(host, Operation::RegisterMenu, from), 3u);
+        EXPECT_EQ(LogLines(host, from), c.expectedLog);
+    }
+}
+
+// Initialisation goes on after a failed step, so that a failed menu handler still leaves the palette
+// registered; the host hears only the last step's code.
+TEST(AddOnEntryPoints, InitializeLogsEachFailedStepAndReturnsTheLastCode) {
+    struct Case {
+        Operation failing;
+        UInt32 passFirst;
+        GSErrCode expectedResult;
+        const char* expectedLog;
+    };
+    const Case cases[] = {
+        {Operation::InstallMenuHandler, 0, 0,
+         "QMR: Initialize() ACAPI_Install_MenuHandler PALETTE failed with error: -5"},
+        {Operation::InstallMenuHandler, 1, 0,
+         "QMR: Initialize() ACAPI_Install_MenuHandler SAVE failed with error: -5"},
+        {Operation::InstallMenuHandler, 2, 0,
+         "QMR: Initialize() ACAPI_Install_MenuHandler DIALOG failed with error: -5"},
+        {Operation::CatchProjectEvent, 0, 0,
+         "QMR: Initialize() ACAPI_Notify_CatchProjectEvent failed with error: -5"},
+        {Operation::RegisterModelessWindow, 0, Failure,
+         "QMR: Initialize() ACAPI_RegisterModelessWindow failed with error: -5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedLog);
+        Bench::Host host;
+        host.Open(ModulePath());
+        host.HandOver();
+        host.Describe();
+        host.RegisterInterface();
+        host.FailNext(c.failing, Failure, 1, c.passFirst);
+        const std::size_t from = host.GetTranscript().Size();
+
+        EXPECT_EQ(host.Initialize(), c.expectedResult);
+        EXPECT_EQ(CountCalls(host, Operation::InstallMenuHandler, from), 3u);
+        EXPECT_EQ(CountCalls(host, Operation::CatchProjectEvent, from), 1u);
+        EXPECT_EQ(CountCalls(host, Operation::RegisterModelessWindow, from), 1u);
+        EXPECT_EQ(LogLines(host, from), std::vector<std::string>{c.expectedLog});
+    }
+}
+
+// Which reactions an event value runs, seen from the host: the catalogue read that a refresh makes, the
+// question for the current combination that tracking asks, and the list emptied by a reset.
+TEST(AddOnProjectEvents, RunTheReactionsOfTheirExactValue) {
+    struct Case {
+        API_NotifyEventID event;
+        bool refreshes;
+        bool tracks;
+        bool clears;
+    };
+    const Case cases[] = {
+        {0x00000001, true, true, false},   {0x00000002, true, true, false},
+        {0x00000004, true, true, false},   {0x00000080, true, true, false},
+        {0x00000020, false, false, true},  {0x00000040, false, false, true},
+        {0x00040000, false, true, false},  {0x00080000, false, true, false},
+        {0x00000003, false, false, false}, {0x00000021, false, false, false},
+        {0x000C0000, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Bench::FormatProjectEvent(c.event));
+        Office office = MakeOffice();
+        office.project.MakeCurrent(office.draft);
+        Bench::Host host(std::move(office.project));
+        host.Load(ModulePath());
+        host.SendEvent(RefreshEvent);
+        ASSERT_EQ(Palette().List().Rows().size(), 3u);
+        Palette().List().ResetCallCounts();
+        const std::size_t from = host.GetTranscript().Size();
+
+        ASSERT_EQ(host.SendEvent(c.event), std::optional<GSErrCode>(0));
+        EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 6") > 0, c.refreshes);
+        EXPECT_EQ(CountCalls(host, Operation::GetCurrentLayerCombination, from) > 0, c.tracks);
+        EXPECT_EQ(Palette().List().Rows().empty(), c.clears);
+        if (!c.refreshes && !c.tracks && !c.clears) {
+            EXPECT_EQ(ServiceCallsSince(host, from), 0u);
+        }
+        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+    }
+}
+
+TEST(AddOnProjectEvents, ThatMatchNoReactionDoNotCreateThePalette) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+
+    host.SendEvent(0x00000003);
+    EXPECT_FALSE(Palette().Exists());
+    host.SendEvent(TrackEvent);
+    EXPECT_TRUE(Palette().Exists());
+    EXPECT_FALSE(Palette().IsVisible());
+}
+
+TEST(AddOnMenuCommands, AnUnknownMenuIdDoesNothing) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    const Bench::Menu* menu = host.FindMenu(PaletteMenu);
+    ASSERT_NE(menu, nullptr);
+    const std::size_t from = host.GetTranscript().Size();
+
+    GSErrCode result = -1;
+    host.AsUser([&] {
+        const API_MenuParams unknown{12345, 1};
+        result = menu->handler(&unknown);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ServiceCallsSince(host, from), 0u);
+    EXPECT_FALSE(Palette().Exists());
+    EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
+}
+
+TEST(AddOnMenuCommands, PaletteCommandTogglesThePaletteAndItsCheckMark) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+
+    EXPECT_EQ(host.RunMenu(PaletteMenu), 0);
+    EXPECT_TRUE(Palette().IsVisible());
+    EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 2u);
+
+    EXPECT_EQ(host.RunMenu(PaletteMenu), 0);
+    EXPECT_FALSE(Palette().IsVisible());
+    EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 0u);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// The module tells the debug log when the host unloads it without releasing it first.
+TEST(AddOnUnload, ReportsAnAbnormalTerminationOnlyWithoutRelease) {
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "not released");
+        Bench::Host host;
+        host.Load(ModulePath());
+        if (released) {
+            EXPECT_EQ(host.Release(), 0);
+        }
+        const std::size_t from = host.GetTranscript().Size();
+
+        host.Unload();
+        const std::vector<std::string> expected = {"Abnormal add-on termination (\"" +
+                                                   std::filesystem::absolute(ModulePath()).string() + "\")"};
+        EXPECT_EQ(LogLines(host, from), released ? std::vector<std::string>{} : expected);
+    }
+}
+
+TEST(AddOnUnload, ReleaseWithdrawsThePaletteRegistration) {
+    Bench::Host host;
+    host.Load(ModulePath());
+    const Int32 reference = host.ModelessWindows().at(0).referenceId;
+    const std::size_t from = host.GetTranscript().Size();
+
+    EXPECT_EQ(host.Release(), 0);
+    ASSERT_EQ(CountCalls(host, Operation::UnregisterModelessWindow, from), 1u);
+    EXPECT_EQ(CountCalls(host, Operation::UnregisterModelessWindow, from, "ref " + std::to_string(reference)),
+              1u);
+}
+
+// Every object of the module, the palette among them, is gone after an unload, however often the host
+// loads it again.
+TEST(AddOnUnload, RepeatedLoadingLeavesNothingBehind) {
+    const auto cycle = [] {
+        Bench::Host host(MakeOffice().project);
+        host.Load(ModulePath());
+        host.SendEvent(RefreshEvent);
+        host.RunMenu(PaletteMenu);
+        host.Release();
+        host.Unload();
+        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+    };
+    cycle();
+    const Int64 liveBefore = GS::MemoryManager::GetStatistics().liveAllocations;
+    for (int i = 0; i < 100; ++i)
+        cycle();
+    EXPECT_EQ(GS::MemoryManager::GetStatistics().liveAllocations, liveBefore);
+    EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "ProbeSupport.hpp"
+
+#include <Bench/Module.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Bench;
+using BenchTest::ProbePath;
+
+TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
+    const std::filesystem::path notes = std::filesystem::temp_directory_path() / "bench-loader-notes.txt";
+    std::ofstream(notes) << "Dies ist kein Modul.\n";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a missing file", "/no/such/Quillmere.apx",
+         "cannot load module \"/no/such/Quillmere.apx\": no such file"},
+        {"a folder", std::filesystem::temp_directory_path().string(),
+         "cannot load module \"" + std::filesystem::temp_directory_path().string() + "\": not a file"},
+        {"a text file", notes.string(),
+         "cannot load module \"" + notes.string() + "\": not a loadable module ("},
+        {"a missing export", ProbePath("bench-probe-no-setimported"),
+         "module \"" + ProbePath("bench-probe-no-setimported") + "\" does not export SetImportedFuncAddrs"},
+        {"a wrong interface stamp", ProbePath("bench-probe-interface-stamp"),
+         "module \"" + ProbePath("bench-probe-interface-stamp") +
+             "\" has interface stamp 0x001A0001, the host needs 0x001B0001"},
+        {"a wrong build stamp", ProbePath("bench-probe-build-stamp"),
+         "module \"" + ProbePath("bench-probe-build-stamp") +
+             "\" has build stamp 26000, the host needs 27000"},
+        {"a missing entry point", ProbePath("bench-probe-no-initialize"),
+         "module \"" + ProbePath("bench-probe-no-initialize") + "\" gives no Initialize entry point"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        Host host;
+        try {
+            host.Load(each.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ModuleError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(each.message, 0), 0u) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+        }
+        EXPECT_FALSE(host.IsLoaded());
+        EXPECT_EQ(host.GetPhase(), Phase::NotLoaded);
+        EXPECT_FALSE(host.HasFailed()) << "a module that cannot load is no misbehaviour";
+        // The host is as good as new: the next module loads.
+        host.Load(ProbePath("bench-probe"));
+        EXPECT_EQ(host.GetPhase(), Phase::Running);
+    }
+    std::filesystem::remove(notes);
+}
+
+TEST(BenchLoader, LoadsStepByStepLikeTheHost) {
+    Host host;
+    host.Load(ProbePath("bench-probe"));
+    const std::vector<std::string> expected = {
+        "call  GetExportedFuncAddrs(entry table)",
+        "ret   GetExportedFuncAddrs -> stamps 0x001B0001 and 27000",
+        "call  SetImportedFuncAddrs(12 of 12 services)",
+        "ret   SetImportedFuncAddrs -> 0",
+        "call  DescribeAddOn(description)",
+        "ret   DescribeAddOn -> 2 name \"Probe\" description \"Ein Modul für die Tests des Prüfstands\"",
+        "call  RegisterInterface()",
+        "host  ACAPI_Register_Menu(menu 32500, prompt 0, placement 12, flags 0) -> 0 \"Probe\" in the window "
+        "menu",
+        "host  ACAPI_Register_Menu(menu 32501, prompt 0, placement 6, flags 0) -> 0 \"Zweites Menü\" in the "
+        "add-on menu",
+        "ret   RegisterInterface -> 0",
+        "call  Initialize(context)",
+        "host  ACAPI_Install_MenuHandler(menu 32500, handler set) -> 0",
+        "host  ACAPI_Install_MenuHandler(menu 32501, handler set) -> 0",
+        "host  ACAPI_Notify_CatchProjectEvent(mask 0x000C00E7, handler set) -> 0",
+        "host  ACAPI_RegisterModelessWindow(ref 4711, control 0x000003F7, guid "
+        "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0, "
+        "callback set) -> 0",
+        "ret   Initialize -> 0",
+    };
+    std::vector<std::string> seen;
+    for (const Line& line : host.GetTranscript().Lines()) {
+        if (line.kind != LineKind::Note)
+            seen.push_back(line.Format());
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(host.Description().name, "Probe");
+    ASSERT_EQ(host.Menus().size(), 2u);
+    EXPECT_EQ(host.Menus()[0].resourceText, "Probe^10001^E3^ES");
+    EXPECT_EQ(host.Menus()[0].text, "Probe");
+    EXPECT_EQ(host.EventMask(), 0x000C00E7u);
+    ASSERT_EQ(host.ModelessWindows().size(), 1u);
+    EXPECT_EQ(host.ModelessWindows()[0].controlFlags, 0x3F7u);
+
+    EXPECT_EQ(host.Release(), NoError);
+    EXPECT_TRUE(host.Menus().empty()) << "the host forgets the module's registrations";
+    EXPECT_TRUE(host.ModelessWindows().empty());
+    host.Unload();
+    EXPECT_FALSE(host.IsLoaded());
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+TEST(BenchLoader, EntryPointsCalledTooEarlyGetTheModulesOwnAnswer) {
+    Host host;
+    host.Open(ProbePath("bench-probe"));
+    EXPECT_EQ(host.Describe(), API_AddOnLoad_Declined) << "before the hand-over the probe declines";
+    EXPECT_EQ(host.RegisterInterface(), APIERR_NOTHANDEDOVER);
+    EXPECT_TRUE(host.Menus().empty());
+    EXPECT_EQ(host.HandOver(), NoError);
+    EXPECT_EQ(host.Describe(), API_AddOnLoad_Normal);
+    EXPECT_THROW(host.RunMenu(32500), Error) << "nothing runs before Initialize";
+}
+
+TEST(BenchLoader, OnlyOneHostAtATime) {
+    Host first;
+    EXPECT_THROW(Host second, Error);
+}

@@ -1,0 +1,200 @@
+#include "ProbeSupport.hpp"
+
+#include <Bench/Error.hpp>
+#include <Bench/ProjectFile.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Bench;
+using BenchTest::SmallProject;
+
+namespace {
+
+API_LayerStat Stat(UInt16 flags, Int32 group) {
+    return API_LayerStat{flags, 0, group};
+}
+
+} // namespace
+
+TEST(BenchProject, IndicesAreNeverGivenAgain) {
+    Project project;
+    const API_AttributeIndex a = project.AddLayer("A");
+    const API_AttributeIndex b = project.AddLayer("B");
+    project.DeleteLayer(b);
+    const API_AttributeIndex c = project.AddLayer("C");
+    project.DeleteLayer(c);
+    API_AttributeIndex d = 0;
+    ASSERT_EQ(project.CreateLayer("D", 0, 1, &d), NoError);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(d, 4);
+
+    const API_AttributeIndex first = project.AddCombination("Eins", {});
+    project.DeleteCombination(first);
+    API_AttributeIndex second = 0;
+    ASSERT_EQ(project.CreateCombination("Zwei", 0, 0, {}, &second), NoError);
+    project.DeleteCombination(second);
+    EXPECT_EQ(project.AddCombinationFromLayers("Drei"), 3);
+}
+
+TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
+    struct Case {
+        const char* name;
+        GSErrCode expected;
+    };
+    const Case cases[] = {
+        {"ERDGESCHOSS", APIERR_NAMEINUSE}, {"erdgeschoss", APIERR_NAMEINUSE}, {"STRASSE", APIERR_NAMEINUSE},
+        {"Erdgeschoss ", NoError},         {"Obergeschoss", NoError},         {"", APIERR_BADPARS},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Project project;
+        project.AddCombination("Erdgeschoss", {});
+        project.AddCombination("Straße", {});
+        const std::string before = ProjectToJson(project);
+        API_AttributeIndex index = 0;
+        EXPECT_EQ(project.CreateCombination(each.name, 0, 0, {}, &index), each.expected);
+        if (each.expected != NoError) {
+            EXPECT_EQ(index, 0);
+            EXPECT_EQ(ProjectToJson(project), before) << "a refused create changed the project";
+        } else {
+            EXPECT_EQ(index, 3);
+        }
+    }
+}
+
+TEST(BenchProject, RenamingFollowsTheSameRuleButAllowsTheOwnNameInOtherCase) {
+    Project project;
+    const API_AttributeIndex ground = project.AddCombination("Erdgeschoss", {});
+    project.AddCombination("Dachgeschoss", {});
+    const GS::UniString taken("DACHGESCHOSS");
+    const GS::UniString own("ERDGESCHOSS");
+    EXPECT_EQ(project.ModifyCombination(ground, &taken, 0, 0, nullptr), APIERR_NAMEINUSE);
+    EXPECT_EQ(project.FindCombination(ground)->name, "Erdgeschoss");
+    EXPECT_EQ(project.ModifyCombination(ground, &own, 0, 0, nullptr), NoError);
+    EXPECT_EQ(project.FindCombination(ground)->name, "ERDGESCHOSS");
+}
+
+TEST(BenchProject, SharedProjectRefusesUnreservedCombinationsAndChangesNothing) {
+    Project project = SmallProject();
+    project.SetShared(true);
+    project.SetReserved(1, true);
+    const std::string before = ProjectToJson(project);
+    const UInt64 revision = project.Revision();
+
+    const GS::UniString name("Umbenannt");
+    std::vector<LayerState> states = {{1, Stat(API_LayerFlag_Hidden, 9)}};
+    EXPECT_EQ(project.ModifyCombination(2, &name, 0x10, 7, &states), APIERR_NOTRESERVED);
+    EXPECT_EQ(ProjectToJson(project), before);
+    EXPECT_EQ(project.Revision(), revision);
+
+    std::vector<LayerState> again = states;
+    EXPECT_EQ(project.ModifyCombination(1, &name, 0x10, 7, &again), NoError) << "the reserved one may change";
+
+    project.SetShared(false);
+    std::vector<LayerState> third = states;
+    EXPECT_EQ(project.ModifyCombination(2, nullptr, 0, 1, &third), NoError) << "outside a shared project";
+}
+
+TEST(BenchProject, MakingACombinationCurrentAppliesItsStatesToTheLayers) {
+    Project project;
+    const API_AttributeIndex walls = project.AddLayer("Wände", 0x00030000 | API_LayerFlag_Locked, 1);
+    const API_AttributeIndex roof = project.AddLayer("Dach", API_LayerFlag_Hidden, 2);
+    const API_AttributeIndex kept = project.AddLayer("Text", API_LayerFlag_Wireframe, 4);
+    const API_AttributeIndex plan =
+        project.AddCombination("Plan", {{walls, Stat(API_LayerFlag_Hidden | 0x0100, 7)}, {roof, Stat(0, 3)}});
+    // A state for a layer the project no longer has, as a module may write one.
+    std::vector<LayerState> states = {
+        {walls, Stat(API_LayerFlag_Hidden | 0x0100, 7)}, {roof, Stat(0, 3)}, {99, Stat(1, 1)}};
+    ASSERT_EQ(project.ModifyCombination(plan, nullptr, 0, 3, &states), NoError);
+
+    ASSERT_EQ(project.SetCurrent(plan), NoError);
+
+    EXPECT_EQ(project.CurrentCombination(), plan);
+    EXPECT_EQ(project.FindLayer(walls)->flags, 0x00030000u | API_LayerFlag_Hidden | 0x0100u)
+        << "the low 16 bits are replaced, the high ones kept";
+    EXPECT_EQ(project.FindLayer(walls)->intersectionGroup, 7);
+    EXPECT_EQ(project.FindLayer(roof)->flags, 0u);
+    EXPECT_EQ(project.FindLayer(roof)->intersectionGroup, 3);
+    EXPECT_EQ(project.FindLayer(kept)->flags, API_LayerFlag_Wireframe)
+        << "a layer the combination lacks stays";
+    EXPECT_EQ(project.FindLayer(kept)->intersectionGroup, 4);
+    EXPECT_EQ(project.SetCurrent(0), APIERR_BADINDEX);
+    EXPECT_EQ(project.SetCurrent(77), APIERR_BADINDEX);
+    EXPECT_EQ(project.CurrentCombination(), plan);
+}
+
+TEST(BenchProject, ModifyWritesTheRecordAsGiven) {
+    Project project = SmallProject();
+    const std::vector<LayerState> old = project.FindCombination(2)->states;
+
+    ASSERT_EQ(project.ModifyCombination(2, nullptr, 0x20, 99, nullptr), NoError);
+    const LayerCombination& unchangedStates = *project.FindCombination(2);
+    EXPECT_EQ(unchangedStates.name, "Dachgeschoss") << "a null name keeps the name";
+    EXPECT_EQ(unchangedStates.flags, 0x20u);
+    EXPECT_EQ(unchangedStates.layerCount, 99) << "the count is stored as given, not counted";
+    EXPECT_EQ(unchangedStates.states.size(), old.size()) << "no table keeps the states";
+
+    std::vector<LayerState> replacement = {{3, Stat(API_LayerFlag_Locked, 5)}};
+    ASSERT_EQ(project.ModifyCombination(2, nullptr, 0, 3, &replacement), NoError);
+    const LayerCombination& replaced = *project.FindCombination(2);
+    ASSERT_EQ(replaced.states.size(), 1u) << "the table replaces the states, it is not merged";
+    EXPECT_EQ(replaced.states[0].layer, 3);
+    EXPECT_EQ(replaced.states[0].stat.flags, API_LayerFlag_Locked);
+    EXPECT_EQ(replaced.layerCount, 3);
+
+    EXPECT_EQ(project.ModifyCombination(9, nullptr, 0, 0, nullptr), APIERR_BADINDEX);
+    const GS::UniString empty;
+    EXPECT_EQ(project.ModifyCombination(2, &empty, 0, 0, nullptr), APIERR_BADPARS);
+}
+
+TEST(BenchProject, UserEditsRefuseWithAReasonAndChangeNothing) {
+    struct Case {
+        const char* edit;
+        std::function<void(Project&)> run;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"rename a layer to another's name", [](Project& p) { p.RenameLayer(1, "DACH"); },
+         "a layer named \"Dach\" exists already"},
+        {"add a layer without a name", [](Project& p) { p.AddLayer(""); }, "a layer needs a name"},
+        {"delete an unknown layer", [](Project& p) { p.DeleteLayer(9); }, "no layer with index 9"},
+        {"store a state of no layer",
+         [](Project& p) {
+             p.AddCombination("Neu", {{42, Stat(0, 1)}});
+         },
+         "no layer with index 42"},
+        {"add a combination under a taken name", [](Project& p) { p.AddCombination("erdgeschoss", {}); },
+         "a layer combination named \"Erdgeschoss\" exists already"},
+        {"make an unknown combination current", [](Project& p) { p.MakeCurrent(9); },
+         "no layer combination with index 9"},
+        {"reserve an unknown combination", [](Project& p) { p.SetReserved(5, true); },
+         "no layer combination with index 5"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.edit);
+        Project project = SmallProject();
+        const std::string before = ProjectToJson(project);
+        try {
+            each.run(project);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find(each.reason), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ProjectToJson(project), before);
+    }
+}
+
+TEST(BenchProject, DeletingALayerDropsItsStatesAndDeletingTheCurrentCombinationLeavesNone) {
+    Project project = SmallProject();
+    project.DeleteLayer(2);
+    for (const LayerCombination& combination : project.Combinations()) {
+        EXPECT_EQ(combination.FindState(2), nullptr) << combination.name.ToUtf8();
+        EXPECT_EQ(combination.layerCount, 2);
+    }
+    project.DeleteCombination(1);
+    EXPECT_EQ(project.CurrentCombination(), 0);
+}

@@ -1,0 +1,192 @@
+#include "MemoryProbe.hpp"
+
+#include <GSRoot/MemoryManager.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <malloc.h>
+#include <thread>
+#include <vector>
+
+// Lets a test see malloc's own failure under AddressSanitizer, which otherwise aborts on a huge request.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+using GS::MemoryManager;
+
+namespace {
+
+TEST(MemoryManager, CountsEveryBlockByItsUsableSize) {
+    const auto before = MemoryManager::GetStatistics();
+    void* block = MemoryManager::Allocate(100);
+    const auto usable = static_cast<Int64>(malloc_usable_size(block));
+    const auto during = MemoryManager::GetStatistics();
+    EXPECT_GE(usable, 100);
+    EXPECT_EQ(during.liveAllocations, before.liveAllocations + 1);
+    EXPECT_EQ(during.liveBytes, before.liveBytes + usable);
+    EXPECT_EQ(during.allocationCount, before.allocationCount + 1);
+    EXPECT_GE(during.peakBytes, during.liveBytes);
+
+    MemoryManager::Free(block);
+    const auto after = MemoryManager::GetStatistics();
+    EXPECT_EQ(after.liveAllocations, before.liveAllocations);
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+    EXPECT_EQ(after.allocationCount, before.allocationCount + 1);
+}
+
+TEST(MemoryManager, PeakHoldsTheHighestUntilReset) {
+    MemoryManager::ResetPeak();
+    const Int64 base = MemoryManager::GetStatistics().liveBytes;
+    void* big = MemoryManager::Allocate(1 << 20);
+    MemoryManager::Free(big);
+    EXPECT_GE(MemoryManager::GetStatistics().peakBytes, base + (1 << 20));
+
+    MemoryManager::ResetPeak();
+    const auto reset = MemoryManager::GetStatistics();
+    EXPECT_EQ(reset.peakBytes, reset.liveBytes);
+}
+
+TEST(MemoryManager, BlocksCrossToAndFromTheCAllocator) {
+    // No header before the block: free() takes a managed block and Free takes a malloc'ed one. The counters
+    // see a managed block's size on allocation only and a C block's on release only.
+    const auto before = MemoryManager::GetStatistics();
+    Int64 expectedBytes = 0;
+    const auto usable = [](void* block) { return static_cast<Int64>(malloc_usable_size(block)); };
+
+    void* managed = MemoryManager::Allocate(64);
+    std::memset(managed, 0xAB, 64);
+    expectedBytes += usable(managed);
+    std::free(managed);
+    void* plain = std::malloc(64);
+    ASSERT_NE(plain, nullptr);
+    expectedBytes -= usable(plain);
+    MemoryManager::Free(plain);
+
+    void* alignedManaged = MemoryManager::AllocateAligned(256, 64);
+    expectedBytes += usable(alignedManaged);
+    std::free(alignedManaged);
+    void* alignedPlain = std::aligned_alloc(64, 256);
+    ASSERT_NE(alignedPlain, nullptr);
+    expectedBytes -= usable(alignedPlain);
+    MemoryManager::Free(alignedPlain);
+
+    MemoryManager::Free(nullptr);
+    const auto after = MemoryManager::GetStatistics();
+    EXPECT_EQ(after.liveAllocations, before.liveAllocations);
+    EXPECT_EQ(after.liveBytes, before.liveBytes + expectedBytes);
+}
+
+TEST(MemoryManager, AlignedBlocksHonourTheAlignment) {
+    for (std::size_t alignment : {std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{4096}}) {
+        SCOPED_TRACE(alignment);
+        void* block = MemoryManager::AllocateAligned(100, alignment);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
+        EXPECT_GE(malloc_usable_size(block), 100u);
+        MemoryManager::Free(block);
+    }
+    EXPECT_THROW(MemoryManager::AllocateAligned(100, 48), GS::OutOfMemoryException);
+    EXPECT_EQ(MemoryManager::AllocateAlignedNoThrow(100, 0), nullptr);
+}
+
+TEST(MemoryManager, ZeroBytesStillGiveABlock) {
+    MemoryProbe probe;
+    void* block = MemoryManager::Allocate(0);
+    EXPECT_NE(block, nullptr);
+    MemoryManager::Free(block);
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+}
+
+TEST(MemoryManager, ExhaustionThrowsOrReturnsNull) {
+    constexpr std::size_t impossible = std::numeric_limits<std::size_t>::max() / 2;
+    MemoryProbe probe;
+    try {
+        MemoryManager::Allocate(impossible);
+        ADD_FAILURE() << "an impossible allocation succeeded";
+    } catch (const std::bad_alloc& error) {
+        EXPECT_NE(dynamic_cast<const GS::OutOfMemoryException*>(&error), nullptr);
+        EXPECT_STREQ(error.what(), "GS::MemoryManager: out of memory");
+    }
+    EXPECT_EQ(MemoryManager::AllocateNoThrow(impossible), nullptr);
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+}
+
+// Which allocation, counted from the arming, fails for each n; every function counts.
+TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
+    struct Case {
+        UInt64 n;
+        int failingCall; // 1-based; 0 = none of the four calls fails
+    };
+    const Case cases[] = {{1, 1}, {2, 2}, {4, 4}, {5, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        MemoryProbe probe;
+        MemoryManager::FailNthAllocation(c.n);
+        EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n != 0);
+        std::vector<void*> blocks;
+        int failedAt = 0;
+        for (int call = 1; call <= 4; ++call) {
+            void* block = nullptr;
+            switch (call) {
+            case 1:
+                block = MemoryManager::AllocateNoThrow(16);
+                break;
+            case 2:
+                block = MemoryManager::AllocateAlignedNoThrow(16, 32);
+                break;
+            default:
+                try {
+                    block = call == 3 ? MemoryManager::Allocate(16) : MemoryManager::AllocateAligned(16, 32);
+                } catch (const GS::OutOfMemoryException&) {
+                }
+            }
+            if (block == nullptr && failedAt == 0) {
+                failedAt = call;
+            }
+            blocks.push_back(block);
+        }
+        EXPECT_EQ(failedAt, c.failingCall);
+        EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n > 4);
+        MemoryManager::FailNthAllocation(0);
+        for (void* block : blocks) {
+            MemoryManager::Free(block);
+        }
+        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+    }
+}
+
+TEST(MemoryManager, DisarmingCancelsAPendingFailure) {
+    MemoryManager::FailNthAllocation(1);
+    MemoryManager::FailNthAllocation(0);
+    EXPECT_FALSE(MemoryManager::IsFailureArmed());
+    void* block = MemoryManager::Allocate(8);
+    MemoryManager::Free(block);
+}
+
+TEST(MemoryManager, CountersStayExactUnderConcurrentUse) {
+    const auto before = MemoryManager::GetStatistics();
+    constexpr int threadCount = 8;
+    constexpr int rounds = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < rounds; ++i) {
+                void* block = MemoryManager::Allocate(static_cast<std::size_t>(16 + (i + t) % 512));
+                MemoryManager::Free(block);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const auto after = MemoryManager::GetStatistics();
+    EXPECT_EQ(after.liveAllocations, before.liveAllocations);
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+    EXPECT_EQ(after.allocationCount, before.allocationCount + threadCount * rounds);
+}
+
+} // namespace

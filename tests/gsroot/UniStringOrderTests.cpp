@@ -1,0 +1,114 @@
+#include <GSRoot/Array.hpp>
+#include <GSRoot/UniString.hpp>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <thread>
+#include <vector>
+
+using GS::UniString;
+
+namespace {
+
+const char* const precomposedAUmlaut = "\xC3\x84pfel"; // U+00C4
+const char* const combiningAUmlaut = "A\xCC\x88pfel";  // A + U+0308, canonically the same text
+
+// Pairs in the order a German reader puts them: the first sorts before the second.
+TEST(UniStringOrder, FollowsGermanCollation) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Apfel", "Äpfel"}, // the accent only counts after the base letters
+        {"Äpfel", "Bad"},   // "Ä" sorts with "A", not after "Z"
+        {"Äpfel", "Zelt"},
+        {"ähnlich", "Ahorn"}, // base letters decide first: n before o
+        {"a", "A"},           // lower case first, and only after base letters and accents
+        {"ebene", "Ebene"},
+        {"Ebene", "Ebene 1"}, // a prefix first
+        {"Ebene 1", "Ebene 2"},
+        {"Öl", "Ost"},
+        {"Masse", "Maße"},
+        {"Übel", "Ufer"},
+        {"", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " < " + c.after);
+        EXPECT_TRUE(UniString(c.before) < UniString(c.after));
+        EXPECT_FALSE(UniString(c.after) < UniString(c.before));
+    }
+}
+
+// Strings that the collation cannot tell apart are still ordered, one way only, and never equal.
+TEST(UniStringOrder, DistinctStringsNeverCompareEqual) {
+    struct Case {
+        std::u16string left;
+        std::u16string right;
+    };
+    const Case cases[] = {
+        {UniString(precomposedAUmlaut).ToUStr(), UniString(combiningAUmlaut).ToUStr()},
+        {u"ab", u"a\u0001b"}, // a control character that collation ignores
+        {u"Ebene", u"Ebene\u200B"},
+    };
+    for (const Case& c : cases) {
+        const UniString left(c.left.c_str(), static_cast<UInt32>(c.left.size()));
+        const UniString right(c.right.c_str(), static_cast<UInt32>(c.right.size()));
+        SCOPED_TRACE(left.ToUtf8() + " / " + right.ToUtf8());
+        EXPECT_NE(left < right, right < left);
+        EXPECT_FALSE(left < left);
+        EXPECT_FALSE(right < right);
+    }
+}
+
+TEST(UniStringOrder, SortsNamesDeterministically) {
+    const char* const names[] = {"Zelt",  "Bad",     combiningAUmlaut, "apfel",   "Ahorn", precomposedAUmlaut,
+                                 "Apfel", "Ebene 2", "ebene",          "Ebene 10"};
+    const char* const expected[] = {"Ahorn", "apfel", "Apfel",    combiningAUmlaut, precomposedAUmlaut,
+                                    "Bad",   "ebene", "Ebene 10", "Ebene 2",        "Zelt"};
+    GS::Array<UniString> list;
+    for (const char* name : names) {
+        list.Push(UniString(name));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        list.Sort([](const UniString& a, const UniString& b) { return a < b; });
+        ASSERT_EQ(list.GetSize(), std::size(expected));
+        for (UInt32 i = 0; i < list.GetSize(); ++i) {
+            EXPECT_EQ(list[i], expected[i]) << "position " << i;
+        }
+    }
+}
+
+TEST(UniStringOrder, IsSafeFromManyThreadsAndLeavesTheLocaleAlone) {
+    const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
+    std::vector<UniString> names;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back(UniString::Printf("%s %d", i % 3 == 0 ? "Äpfel" : (i % 3 == 1 ? "apfel" : "Bad"),
+                                          i * 7919 % 200));
+    }
+    const auto sorted = [&names] {
+        GS::Array<UniString> list;
+        for (const UniString& name : names) {
+            list.Push(name);
+        }
+        list.Sort([](const UniString& a, const UniString& b) { return a < b; });
+        return list;
+    };
+    const GS::Array<UniString> reference = sorted();
+    std::vector<GS::Array<UniString>> results(6);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&result, &sorted] { result = sorted(); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const auto& result : results) {
+        EXPECT_TRUE(result == reference);
+    }
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "MemoryProbe.hpp"
+
+#include <GSRoot/UniString.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+using GS::UniString;
+
+namespace {
+
+std::u16string Units(const UniString& string) {
+    return std::u16string(string.ToUStr(), string.GetLength());
+}
+
+TEST(UniString, Utf8RoundTripsThroughUtf16) {
+    struct Case {
+        const char* utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"Ebene 1", u"Ebene 1"},
+        {"Äpfel, Öl, Übel, Maß", u"Äpfel, Öl, Übel, Maß"},
+        {"Grundriss \xF0\x9F\x8F\xA0 EG", u"Grundriss \U0001F3E0 EG"}, // outside the BMP: a surrogate pair
+        {"\xE2\x82\xAC 5", u"\u20AC 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const UniString string(c.utf8);
+        EXPECT_EQ(Units(string), c.utf16);
+        EXPECT_EQ(string.GetLength(), c.utf16.size());
+        EXPECT_EQ(string.ToUtf8(), c.utf8);
+        EXPECT_EQ(UniString(c.utf16.c_str()).ToUtf8(), c.utf8);
+    }
+}
+
+TEST(UniString, InvalidTextBecomesReplacementCharacters) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"\xFF", u"\uFFFD"},
+        {"a\xC3", u"a\uFFFD"},                   // a sequence cut off at the end
+        {"\xC3(", u"\uFFFD("},                   // a lead byte without its continuation
+        {"x\x80y", u"x\uFFFDy"},                 // a stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // an overlong encoding of '/'
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.utf8));
+        EXPECT_EQ(Units(UniString::FromUtf8(c.utf8.data(), c.utf8.size())), c.utf16);
+    }
+    const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
+    EXPECT_EQ(UniString(loneSurrogates).ToUtf8(), "a\xEF\xBF\xBD"
+                                                  "b\xEF\xBF\xBD");
+}
+
+TEST(UniString, LengthsCountNulsWhereTheCallerGivesThem) {
+    const UniString fromUtf8 = UniString::FromUtf8("a\0b", 3);
+    EXPECT_EQ(fromUtf8.GetLength(), 3u);
+    EXPECT_EQ(fromUtf8.ToUtf8(), std::string("a\0b", 3));
+    const UniString fromUtf16(u"x\0y", 3);
+    EXPECT_EQ(fromUtf16.GetLength(), 3u);
+    EXPECT_EQ(fromUtf16.ToUStr()[3], u'\0');
+}
+
+TEST(UniString, NullAndEmptyGiveAUsableEmptyString) {
+    const char* nullUtf8 = nullptr;
+    const char16_t* nullUtf16 = nullptr;
+    for (const UniString& empty :
+         {UniString(), UniString(nullUtf8), UniString(nullUtf16), UniString(""), UniString(u""),
+          UniString(nullUtf16, 0), UniString::FromUtf8(nullptr, 0)}) {
+        EXPECT_TRUE(empty.IsEmpty());
+        EXPECT_EQ(empty.GetLength(), 0u);
+        ASSERT_NE(empty.ToUStr(), nullptr);
+        EXPECT_EQ(empty.ToUStr()[0], u'\0');
+        EXPECT_EQ(empty.ToUtf8(), "");
+        EXPECT_TRUE(empty == "");
+        EXPECT_TRUE(empty == nullUtf8);
+    }
+}
+
+TEST(UniString, CopiesAreIndependentAndMovesLeaveEmpty) {
+    MemoryProbe probe;
+    {
+        UniString original("Ebene");
+        UniString copy(original);
+        copy += UniString(" 2");
+        EXPECT_EQ(original, "Ebene");
+        EXPECT_EQ(copy, "Ebene 2");
+
+        UniString assigned("alt");
+        assigned = original;
+        const auto& sameObject = assigned;
+        assigned = sameObject; // self-assignment keeps the contents
+        EXPECT_EQ(assigned, "Ebene");
+
+        UniString moved(std::move(copy));
+        EXPECT_EQ(moved, "Ebene 2");
+        EXPECT_TRUE(copy.IsEmpty());
+        EXPECT_NE(copy.ToUStr(), nullptr);
+
+        original = std::move(moved);
+        EXPECT_EQ(original, "Ebene 2");
+        EXPECT_TRUE(moved.IsEmpty());
+    }
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+}
+
+TEST(UniString, AppendGrowsAndTakesItselfAsTail) {
+    UniString text("ab");
+    text.Append(text);
+    EXPECT_EQ(text, "abab");
+    text += text;
+    EXPECT_EQ(text, "abababab");
+
+    UniString long_;
+    for (int i = 0; i < 1000; ++i) {
+        long_ += UniString(u"\u00C4");
+    }
+    EXPECT_EQ(long_.GetLength(), 1000u);
+    EXPECT_EQ(long_.ToUStr()[999], u'\u00C4');
+    EXPECT_EQ(long_.ToUStr()[1000], u'\0');
+
+    EXPECT_EQ(UniString("Fehler: ") + UniString("-5"), "Fehler: -5");
+}
+
+TEST(UniString, FailedGrowthLeavesTheTextAlone) {
+    MemoryProbe probe;
+    UniString text("Ebene");
+    const UniString tail(" mit einem Namen, der nicht mehr in den Block passt");
+    GS::MemoryManager::FailNthAllocation(1);
+    EXPECT_THROW(text.Append(tail), GS::OutOfMemoryException);
+    EXPECT_EQ(text, "Ebene");
+
+    UniString target("bleibt");
+    GS::MemoryManager::FailNthAllocation(1);
+    EXPECT_THROW(target = tail, GS::OutOfMemoryException);
+    EXPECT_EQ(target, "bleibt");
+}
+
+TEST(UniString, EqualityWithUtf8Text) {
+    struct Case {
+        const char* string;
+        const char* utf8;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Ebene", "Ebene", true},
+        {"Ebene", "Eben", false},
+        {"Eben", "Ebene", false},
+        {"Ebene", "ebene", false},
+        {"", "", true},
+        {"", "x", false},
+        {"Äpfel", "Äpfel", true},
+        {"Äpfel", "Apfel", false},
+        {"Ebene Ä", "Ebene Ö", false},
+        {"a\xFF", "a\xFF", true}, // both sides decode to the same replacement
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.string) + " / " + c.utf8);
+        const UniString string(c.string);
+        EXPECT_EQ(string == c.utf8, c.equal);
+        EXPECT_EQ(c.utf8 == string, c.equal);
+        EXPECT_EQ(string != c.utf8, !c.equal);
+        EXPECT_EQ(c.utf8 != string, !c.equal);
+        EXPECT_EQ(string == UniString(c.utf8), c.equal);
+    }
+}
+
+TEST(UniString, CaseInsensitiveEqualityFoldsFully) {
+    struct Case {
+        const char* left;
+        const char* right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Ebene", "EBENE", true},  {"Maße", "MASSE", true},    {"Äpfel", "äPFEL", true},
+        {"Äpfel", "Apfel", false}, {"Ebene", "Ebenen", false}, {"", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " / " + c.right);
+        EXPECT_EQ(UniString(c.left).IsEqualIgnoringCase(c.right), c.equal);
+        EXPECT_EQ(UniString(c.right).IsEqualIgnoringCase(c.left), c.equal);
+    }
+}
+
+TEST(UniString, HashFollowsEquality) {
+    EXPECT_EQ(UniString("Ebene").GetHashCode(), UniString(u"Ebene").GetHashCode());
+    EXPECT_NE(UniString("Ebene").GetHashCode(), UniString("ebene").GetHashCode());
+    EXPECT_NE(UniString("ab").GetHashCode(), UniString("ba").GetHashCode());
+}
+
+} // namespace
