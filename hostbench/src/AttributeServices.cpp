@@ -22,6 +22,11 @@ std::string TypeName(API_AttrTypeID type) {
     return "type " + std::to_string(type);
 }
 
+// "(Erdgeschoss)": a name the caller did not ask for.
+std::string InParentheses(const std::string& text) {
+    return std::string("(").append(text).append(")");
+}
+
 bool IsKnownType(API_AttrTypeID type) {
     return type == API_LayerID || type == API_LayerCombID;
 }
@@ -38,17 +43,32 @@ std::string CurrentName(const Project& project, API_AttrTypeID type, API_Attribu
 
 std::string IndexText(const Project& project, API_AttrTypeID type, API_AttributeIndex index) {
     const std::string name = CurrentName(project, type, index);
-    return "index " + std::to_string(index) + (name.empty() ? "" : " " + Quoted(name));
+    std::string text = "index " + std::to_string(index);
+    if (!name.empty())
+        text.append(" ").append(Quoted(name));
+    return text;
 }
 
-// The caller's table as states, ascending by layer; nothing when the caller passed none.
-std::optional<std::vector<LayerState>> StatesOf(const API_AttributeDefExt* defs) {
+// The caller's table as states, ascending by layer; nothing when the caller passed none. The project's
+// layers give the order, so that a table of every layer needs no sort; entries for no layer are sorted in.
+std::optional<std::vector<LayerState>> StatesOf(const Project& project, const API_AttributeDefExt* defs) {
     if (defs == nullptr || defs->layerStats == nullptr)
         return std::nullopt;
+    const API_LayerStatTable& table = *defs->layerStats;
     std::vector<LayerState> states;
-    states.reserve(defs->layerStats->GetSize());
-    for (const auto& entry : *defs->layerStats)
-        states.push_back(LayerState{entry.key, entry.value});
+    states.reserve(table.GetSize());
+    for (const Layer& layer : project.Layers()) {
+        if (const API_LayerStat* stat = table.GetPtr(layer.index))
+            states.push_back(LayerState{layer.index, *stat});
+    }
+    if (states.size() == table.GetSize())
+        return states;
+    std::vector<LayerState> strays;
+    for (const auto& entry : table) {
+        if (project.FindLayer(entry.key) == nullptr)
+            strays.push_back(LayerState{entry.key, entry.value});
+    }
+    states.insert(states.end(), strays.begin(), strays.end());
     return NormalizeStates(std::move(states));
 }
 
@@ -96,9 +116,13 @@ GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector
     for (const Attribute& attribute : attributes)
         indices.push_back(attribute.index);
     std::size_t delivered = 0;
-    for (const API_AttributeIndex index : indices) {
+    for (std::size_t position = 0; position < indices.size(); ++position) {
+        const API_AttributeIndex index = indices[position];
+        // Where it was when the enumeration began, unless the callback changed the project since.
         const Attribute* attribute = nullptr;
-        if constexpr (std::is_same_v<Attribute, Layer>)
+        if (position < attributes.size() && attributes[position].index == index)
+            attribute = &attributes[position];
+        else if constexpr (std::is_same_v<Attribute, Layer>)
             attribute = state.project.FindLayer(index);
         else
             attribute = state.project.FindCombination(index);
@@ -127,8 +151,12 @@ GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector
             return APIERR_BADPARS;
         }
         ++delivered;
-        if (state.project.Revision() == revision &&
-            (attribute->name.ToUStr() != units || attribute->name.GetLength() != length))
+        // The callback may have changed the project, which may have moved the attribute: look again.
+        const Attribute* after = position < attributes.size() && attributes[position].index == index
+                                     ? &attributes[position]
+                                     : nullptr;
+        if (after != nullptr && state.project.Revision() == revision &&
+            (after->name.ToUStr() != units || after->name.GetLength() != length))
             state.Violation("the enumeration callback wrote into the host's own name string");
         if (result != NoError) {
             call.SetOutcome("stopped by the callback after " + std::to_string(delivered) + " of " +
@@ -136,8 +164,8 @@ GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector
             return result;
         }
     }
-    call.SetOutcome("(" + std::to_string(delivered) +
-                    (type == API_LayerID ? " layers)" : " layer combinations)"));
+    call.SetOutcome(
+        InParentheses(std::to_string(delivered) + (type == API_LayerID ? " layers" : " layer combinations")));
     return NoError;
 }
 
@@ -174,7 +202,7 @@ GSErrCode ModifyCombination(Host::State& state, ServiceCall& call, API_Attribute
         combination != nullptr && call.Tracing())
         before = CombinationBefore{combination->name.ToUtf8(), combination->flags, combination->layerCount,
                                    combination->states};
-    std::optional<std::vector<LayerState>> states = StatesOf(defs);
+    std::optional<std::vector<LayerState>> states = StatesOf(project, defs);
     const GSErrCode code =
         project.ModifyCombination(index, attribute->header.uniStringNamePtr, attribute->header.flags,
                                   attribute->layerComb.layerCount, states ? &*states : nullptr);
@@ -208,7 +236,7 @@ GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
             if (layer == nullptr)
                 return APIERR_BADINDEX;
             FillRecord(attribute, type, layer->index, layer->flags, layer->name, layer->intersectionGroup);
-            call.SetOutcome(nameAsked ? Quoted(layer->name.ToUtf8()) : "(" + layer->name.ToUtf8() + ")");
+            call.SetOutcome(nameAsked ? Quoted(layer->name.ToUtf8()) : InParentheses(layer->name.ToUtf8()));
             return NoError;
         }
         const LayerCombination* combination = state.project.FindCombination(attribute->header.index);
@@ -217,7 +245,7 @@ GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
         FillRecord(attribute, type, combination->index, combination->flags, combination->name,
                    combination->layerCount);
         call.SetOutcome(
-            (nameAsked ? Quoted(combination->name.ToUtf8()) : "(" + combination->name.ToUtf8() + ")") +
+            (nameAsked ? Quoted(combination->name.ToUtf8()) : InParentheses(combination->name.ToUtf8())) +
             " count " + std::to_string(combination->layerCount));
         return NoError;
     });
@@ -264,7 +292,7 @@ GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API
             code = state.project.CreateLayer(*name, attribute->header.flags,
                                              attribute->layer.intersectionGroup, &index);
         } else {
-            std::optional<std::vector<LayerState>> states = StatesOf(defs);
+            std::optional<std::vector<LayerState>> states = StatesOf(state.project, defs);
             code = state.project.CreateCombination(
                 *name, attribute->header.flags, attribute->layerComb.layerCount,
                 states ? std::move(*states) : std::vector<LayerState>(), &index);

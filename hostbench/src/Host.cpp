@@ -199,6 +199,8 @@ GSErrCode Host::Initialize() {
 
 GSErrCode Host::Release() {
     state->RequireLoaded();
+    if (state->moduleCallDepth > 0)
+        throw Error("cannot release the module while a call into it is running");
     state->phase = Phase::Releasing;
     const auto result = CallModule(
         *state, "ReleaseAddOn", "", [&] { return state->entries.releaseAddOn(nullptr, nullptr); }, CodeText);
@@ -217,6 +219,8 @@ GSErrCode Host::Release() {
 void Host::Unload() {
     if (!state->library)
         return;
+    if (state->moduleCallDepth > 0)
+        throw Error("cannot unload the module while a call into it is running");
     if (!state->released)
         state->Note("unloading without ReleaseAddOn");
     DropModule(*state);

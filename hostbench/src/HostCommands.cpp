@@ -215,9 +215,10 @@ void Host::ClearFaults() {
 }
 
 void Host::FailNthAllocation(UInt64 n) {
-    GS::MemoryManager::FailNthAllocation(n);
+    // The line first: whoever hears it must not use up the armed count.
     state->transcript.Add(LineKind::Fault, n == 0 ? "allocation failure disarmed"
                                                   : "allocation " + std::to_string(n) + " from now fails");
+    GS::MemoryManager::FailNthAllocation(n);
 }
 
 } // namespace Bench

@@ -59,6 +59,11 @@ API_LayerStat StateOf(const Layer& layer) {
 }
 
 std::vector<LayerState> NormalizeStates(std::vector<LayerState> states) {
+    // Strictly ascending already (a table read in the project's layer order): nothing to do.
+    if (std::adjacent_find(states.begin(), states.end(), [](const LayerState& a, const LayerState& b) {
+            return a.layer >= b.layer;
+        }) == states.end())
+        return states;
     std::stable_sort(states.begin(), states.end(),
                      [](const LayerState& a, const LayerState& b) { return a.layer < b.layer; });
     states.erase(std::unique(states.begin(), states.end(),

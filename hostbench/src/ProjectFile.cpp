@@ -205,7 +205,8 @@ private:
                     ? static_cast<UInt16>(ReadFlags(entry["flags"], MemberPath(statePath, "flags"), 0xFFFF))
                     : 0;
             state.stat.intersectionGroup =
-                entry.contains("group") ? ReadInt32(entry["group"], MemberPath(statePath, "group"), AnyGroup) : 1;
+                entry.contains("group") ? ReadInt32(entry["group"], MemberPath(statePath, "group"), AnyGroup)
+                                        : 1;
             states.push_back(state);
         }
         return states;

@@ -11,7 +11,7 @@ std::string WindowText(const DG::Driver::WindowRef& window, bool withSize) {
                        " " + Quoted(window.Title());
     if (withSize) {
         const DG::Driver::Size size = window.Size();
-        text += " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+        text.append(" ").append(std::to_string(size.width)).append("x").append(std::to_string(size.height));
     }
     return text;
 }
@@ -24,7 +24,7 @@ std::string DescribeAlert(const DG::Driver::AlertView& alert) {
     bool any = false;
     for (const std::string& button : alert.buttons) {
         if (!button.empty()) {
-            text += " " + Quoted(button);
+            text.append(" ").append(Quoted(button));
             any = true;
         }
     }

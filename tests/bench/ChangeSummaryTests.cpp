@@ -58,7 +58,8 @@ TEST(BenchChangeSummary, NamesTwentyLayersAndCountsTheRest) {
     std::vector<LayerState> before;
     std::vector<LayerState> after;
     for (int i = 1; i <= 25; ++i) {
-        project.AddLayer(GS::UniString(("L" + std::to_string(i)).c_str()));
+        const std::string name = std::string("L").append(std::to_string(i));
+        project.AddLayer(GS::UniString(name.c_str()));
         before.push_back(State(i, 0, 1));
         after.push_back(State(i, API_LayerFlag_Hidden, 1));
     }

@@ -129,3 +129,26 @@ TEST(BenchHost, UnloadingWithoutReleaseIsNotedAndAfterReleaseNothingRuns) {
     EXPECT_THROW(probe.host.SendEvent(ProjectEvent_Open), Error);
     EXPECT_THROW(probe.host.SendPaletteMessage(7), Error);
 }
+
+TEST(BenchHost, TheModuleIsNeitherReleasedNorUnloadedFromInsideACallIntoIt) {
+    RunningProbe probe;
+    std::vector<std::string> refusals;
+    DG::Driver::StepSource previous = DG::Driver::SetStepSource([&] {
+        for (const auto& step : {std::function<void()>([&] { probe.host.Release(); }),
+                                 std::function<void()>([&] { probe.host.Unload(); })}) {
+            try {
+                step();
+            } catch (const Error& error) {
+                refusals.push_back(error.what());
+            }
+        }
+        DG::Driver::WindowRef::Front().Acknowledge(1);
+        return true;
+    });
+    probe.host.RunMenu(32501);
+    DG::Driver::SetStepSource(previous);
+    EXPECT_EQ(refusals,
+              (std::vector<std::string>{"cannot release the module while a call into it is running",
+                                        "cannot unload the module while a call into it is running"}));
+    EXPECT_EQ(probe.host.GetPhase(), Phase::Running);
+}

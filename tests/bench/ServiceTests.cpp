@@ -273,3 +273,19 @@ TEST(BenchServices, WithoutTracingCallsLeaveNoLinesButInjectionsStillShow) {
     EXPECT_EQ(probe.Table().getAttribute(&attribute), -5);
     HasLine(probe.host, LineKind::Service, "-> 0xFFFFFFFB = -5, injected", mark);
 }
+
+namespace {
+
+GSErrCode OverwriteName(API_Attribute* attribute, void*) {
+    *attribute->header.uniStringNamePtr = "überschrieben";
+    return NoError;
+}
+
+} // namespace
+
+TEST(BenchServices, AnEnumerationCallbackThatWritesIntoTheHostsNameIsAViolation) {
+    RunningProbe probe(SmallProject());
+    probe.Table().enumerateAttributes(API_LayerCombID, &OverwriteName, nullptr);
+    EXPECT_EQ(probe.host.FirstViolation().value_or(""),
+              "the enumeration callback wrote into the host's own name string");
+}

@@ -143,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "EVENT must be between 0 and 4294967295, saw 0x100000000; usage: event EVENT"},
         BadLine{"fault HostGetAttribute -2147483649",
                 "CODE must be between -2147483648 and 4294967295, saw "
-                "-2147483649; usage: fault OPERATION CODE [times N] [always]"},
-        BadLine{
-            "fault HostGetAttribute oops",
-            "unknown code name \"oops\" (known: ok, not-handed-over, bad-pars, out-of-memory, bad-index, "
-            "name-in-use, not-reserved, missing-service); usage: fault OPERATION CODE [times N] [always]"},
+                "-2147483649; usage: fault OPERATION CODE [times N] [after N] [always]"},
+        BadLine{"fault HostGetAttribute oops",
+                "unknown code name \"oops\" (known: ok, not-handed-over, bad-pars, out-of-memory, bad-index, "
+                "name-in-use, not-reserved, missing-service); usage: fault OPERATION CODE [times N] [after "
+                "N] [always]"},
         BadLine{"fault HostGetAtribute 1",
                 "unknown operation \"HostGetAtribute\"; did you mean \"HostGetAttribute\"?; "
-                "usage: fault OPERATION CODE [times N] [always]"},
+                "usage: fault OPERATION CODE [times N] [after N] [always]"},
         BadLine{"current Entwurf", "expected \"COMBINATION\"|none (a quoted text or none), saw Entwurf; "
                                    "usage: current \"COMBINATION\"|none"},
         BadLine{"expect rows \"A\" 2",
@@ -207,10 +207,10 @@ TEST(ScriptParser, LayerStatesApplyAndMatchOnlyWhatTheyName) {
     for (const Case& each : cases) {
         const auto command = ParseLine(std::string("layer set \"L\" ") + each.states);
         ASSERT_TRUE(command.has_value());
-        const Script::LayerStateSpec& spec = command->args[1].states;
-        EXPECT_EQ(spec.Apply(each.before), each.after) << each.states;
-        EXPECT_TRUE(spec.Matches(each.after, 1)) << each.states;
-        EXPECT_FALSE(spec.Matches(each.before, 1)) << each.states;
+        const Script::LayerStateWords& syntax = command->args[1].states;
+        EXPECT_EQ(syntax.Apply(each.before), each.after) << each.states;
+        EXPECT_TRUE(syntax.Matches(each.after, 1)) << each.states;
+        EXPECT_FALSE(syntax.Matches(each.before, 1)) << each.states;
     }
     const auto grouped = ParseLine("expect layer \"L\" group 4 locked");
     EXPECT_TRUE(grouped->args[1].states.Matches(0x3, 4));
@@ -218,20 +218,20 @@ TEST(ScriptParser, LayerStatesApplyAndMatchOnlyWhatTheyName) {
 }
 
 TEST(ScriptGrammar, EveryExampleParsesAndItsCanonicalFormReadsTheSame) {
-    for (const Script::CommandSpec& spec : Script::Grammar()) {
-        std::istringstream lines{std::string(spec.example)};
+    for (const Script::CommandSyntax& syntax : Script::Grammar()) {
+        std::istringstream lines{std::string(syntax.example)};
         std::string line;
         int examples = 0;
         while (std::getline(lines, line)) {
             ++examples;
             const auto command = ParseLine(line);
             ASSERT_TRUE(command.has_value()) << line;
-            EXPECT_EQ(command->verb, spec.verb) << line;
+            EXPECT_EQ(command->verb, syntax.verb) << line;
             const auto again = ParseLine(command->ToString());
             ASSERT_TRUE(again.has_value()) << line;
             EXPECT_EQ(again->ToString(), command->ToString());
         }
-        EXPECT_GT(examples, 0) << spec.verb;
+        EXPECT_GT(examples, 0) << syntax.verb;
     }
 }
 
@@ -239,9 +239,9 @@ TEST(ScriptGrammar, TheLanguageDocumentShowsEveryCommand) {
     std::ifstream file(QMR_SOURCE_DIR "/docs/script.md");
     ASSERT_TRUE(file) << "docs/script.md is missing";
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const Script::CommandSpec& spec : Script::Grammar())
-        EXPECT_NE(text.find("`" + std::string(spec.verb)), std::string::npos)
-            << spec.verb << " is not documented";
+    for (const Script::CommandSyntax& syntax : Script::Grammar())
+        EXPECT_NE(text.find("`" + std::string(syntax.verb)), std::string::npos)
+            << syntax.verb << " is not documented";
 }
 
 TEST(ScriptHelp, ExplainsOneCommandOrAFamilyAndKnowsWhatItDoesNotKnow) {

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "t.qmr:3: expected the toolkit to refuse click \"Abbrechen\", but it was done"},
         FailingScript{"menu before load", "menu 32502",
                       "t.qmr:1: no menu 32502 (the module has registered none)"},
+        FailingScript{"always and times", "fault HostGetAttribute -5 times 2 always",
+                      "t.qmr:1: \"always\" fails every call: it takes neither \"times\" nor \"after\""},
         FailingScript{"result before any message", "expect result 1",
                       "t.qmr:1: expected a palette result byte, saw no palette message sent yet"}));
 

@@ -12,8 +12,8 @@
 namespace Bench {
 
 // The change from `before` to `after` (both ascending by layer). A layer in only one of them shows as
-// "Dach now stored (hidden, group 2)" or "Dach no longer stored". At most 20 layers are named; the rest are
-// counted ("… and 12 more").
+// "Dach now stored (hidden, unlocked, solid, group 2)" or "Dach no longer stored". At most 20 layers are
+// named; the rest are counted ("… and 12 more").
 std::string DescribeStateChanges(const Project& project, std::span<const LayerState> before,
                                  std::span<const LayerState> after);
 

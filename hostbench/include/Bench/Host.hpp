@@ -19,7 +19,8 @@
 //   Release()            ReleaseAddOn; afterwards the host forgets the module's menus, handlers and windows
 //   Unload()             dlclose (the module's static destruction; done by the destructor too)
 // The steps may be called in any order, so that a test can call an entry point too early; the module's
-// answer is what it is.
+// answer is what it is. Release and Unload throw Bench::Error while a call into the module is running (from
+// a step source inside a modal dialog, say): the host never pulls the module out from under itself.
 //
 // Module faults never escape as exceptions: an exception that leaves a call into the module, a service called
 // in the wrong phase, a changed locale, signal handler or environment, a handler that returns non-zero, are

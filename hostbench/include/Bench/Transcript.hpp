@@ -1,17 +1,15 @@
 // The transcript: everything observable, one line each, in words a person reads and a test can match.
 //
 //   call  MenuCommandHandler(menu 32502 "Quillmere...", item 1)      the host calls into the module
-//   host  HostGetAttribute(type 6, index 3, name yes) -> 0 "Erdgeschoss"   the module calls a service
-//   host    3 of 14 layers change: Möblierung shown → hidden          what that call changed
-//   ret   MenuCommandHandler -> 0                                     the call into the module returned
-//   log   QMR: RegisterInterface() ACAPI_Register_Menu PALETTE failed with err: -5
-//   menu  "Quillmere" flags 2
-//   alert 31021 "Quillmere - Fehler" | "…" | "Fehler Code: -5" | [OK]
-//   win   opened modal 31001 "Quillmere" 170x280
-//   fault HostModifyAttribute fails with 0x81060132 = -2130312910 (APIERR_NOTRESERVED) on its next call
-//   check violation: HostGetAttribute called inside Initialize (allowed only while running)
+//   host  HostGetAttribute(type 6, index 3, name yes) -> 0 "Erdgeschoss" count 14   the module calls a
+//   service host    3 of 14 layers change: Möblierung shown → hidden          what that call changed ret
+//   MenuCommandHandler -> 0                                     the call into the module returned log   QMR:
+//   RegisterInterface() ACAPI_Register_Menu PALETTE failed with err: -5 menu  "Quillmere" flags 2 alert 31021
+//   title "Quillmere - Fehler" main "…" detail "Fehler Code: -5" buttons "OK" win   opened modal 31001
+//   "Quillmere" 170x280 fault HostModifyAttribute fails with 0x81060132 = -2130312910 (APIERR_NOTRESERVED) on
+//   its next call check violation: HostGetAttribute called inside Initialize (allowed only while running)
 //   fail  modal dialog 31001 "Quillmere" still open: no user action left
-//   note  project opened: 14 layers, 5 combinations, current "Erdgeschoss"
+//   note  project opened: 14 layers, 6 layer combinations, current "Erdgeschoss"
 //   user  click "Speichern" in modal 31001                           (written by the script layer)
 // Narration lines (the demo's story) have no label.
 //

@@ -16,11 +16,11 @@ std::string Hex(std::uint32_t value) {
 
 } // namespace
 
-bool LayerStateSpec::IsEmpty() const {
+bool LayerStateWords::IsEmpty() const {
     return !hidden && !locked && !wireframe && !flags && setBits == 0 && clearBits == 0 && !group;
 }
 
-std::uint32_t LayerStateSpec::Apply(std::uint32_t word) const {
+std::uint32_t LayerStateWords::Apply(std::uint32_t word) const {
     constexpr std::uint32_t hiddenBit = 0x1, lockedBit = 0x2, wireframeBit = 0x4;
     if (flags)
         word = *flags;
@@ -34,13 +34,13 @@ std::uint32_t LayerStateSpec::Apply(std::uint32_t word) const {
     return (word | setBits) & ~clearBits;
 }
 
-bool LayerStateSpec::Matches(std::uint32_t word, std::int32_t actualGroup) const {
+bool LayerStateWords::Matches(std::uint32_t word, std::int32_t actualGroup) const {
     if (group && *group != actualGroup)
         return false;
     return Apply(word) == word; // a whole flag word is in Apply's result already
 }
 
-std::string LayerStateSpec::ToString() const {
+std::string LayerStateWords::ToString() const {
     std::string out;
     const auto add = [&out](const std::string& piece) { out += (out.empty() ? "" : " ") + piece; };
     if (flags)

@@ -18,12 +18,14 @@ void Fault(Runner::State& state, const Command& command) {
     const Bench::Operation operation = OperationOf(command.args[0]);
     const auto code = static_cast<GSErrCode>(command.args[1].number);
     const Arg* times = command.Option("times");
-    if (times != nullptr && command.HasOption("always"))
-        throw Failure("give either \"times N\" or \"always\", not both");
+    const Arg* after = command.Option("after");
+    if ((times != nullptr || after != nullptr) && command.HasOption("always"))
+        throw Failure("\"always\" fails every call: it takes neither \"times\" nor \"after\"");
     if (command.HasOption("always"))
         state.host.FailAlways(operation, code);
     else
-        state.host.FailNext(operation, code, times != nullptr ? static_cast<UInt32>(times->number) : 1);
+        state.host.FailNext(operation, code, times != nullptr ? static_cast<UInt32>(times->number) : 1,
+                            after != nullptr ? static_cast<UInt32>(after->number) : 0);
 }
 
 void FaultClear(Runner::State& state, const Command& command) {

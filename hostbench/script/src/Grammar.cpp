@@ -4,29 +4,29 @@ namespace Script {
 
 namespace {
 
-using Accept = ParamSpec::Accept;
-using Rest = ParamSpec::Rest;
+using Accept = ParamSyntax::Accept;
+using Rest = ParamSyntax::Rest;
 
 constexpr std::int64_t Int16Min = -32768, Int16Max = 32767;
 constexpr std::int64_t Int32Min = -2147483648LL, Int32Max = 2147483647LL, UInt32Max = 4294967295LL;
 
-ParamSpec Text(std::string_view display) {
+ParamSyntax Text(std::string_view display) {
     return {.display = display, .accepts = Accept::Text};
 }
 
-ParamSpec Int(std::string_view display, std::int64_t min, std::int64_t max) {
+ParamSyntax Int(std::string_view display, std::int64_t min, std::int64_t max) {
     return {.display = display, .accepts = Accept::Number, .min = min, .max = max};
 }
 
-ParamSpec NumberOrText(std::string_view display, std::int64_t min, std::int64_t max) {
+ParamSyntax NumberOrText(std::string_view display, std::int64_t min, std::int64_t max) {
     return {.display = display, .accepts = Accept::Number | Accept::Text, .min = min, .max = max};
 }
 
-ParamSpec Words(std::string_view display, std::vector<std::string_view> words) {
+ParamSyntax Words(std::string_view display, std::vector<std::string_view> words) {
     return {.display = display, .accepts = Accept::Word, .words = std::move(words)};
 }
 
-ParamSpec Code() {
+ParamSyntax Code() {
     return {.display = "CODE",
             .accepts = Accept::Number | Accept::Word,
             .min = Int32Min,
@@ -34,47 +34,47 @@ ParamSpec Code() {
             .hostCode = true};
 }
 
-ParamSpec Operation() {
+ParamSyntax Operation() {
     return {.display = "OPERATION", .accepts = Accept::Word, .operation = true};
 }
 
-ParamSpec Path() {
+ParamSyntax Path() {
     return {.display = "FILE", .accepts = Accept::Text | Accept::Word};
 }
 
-ParamSpec States(bool optional) {
+ParamSyntax States(bool optional) {
     return {.display = "STATE...", .optional = optional, .rest = Rest::States};
 }
 
-ParamSpec Optional(ParamSpec spec) {
-    spec.optional = true;
-    return spec;
+ParamSyntax Optional(ParamSyntax syntax) {
+    syntax.optional = true;
+    return syntax;
 }
 
-ParamSpec Item() {
+ParamSyntax Item() {
     return Int("ITEM", 1, Int16Max);
 }
-ParamSpec ItemOrLabel() {
+ParamSyntax ItemOrLabel() {
     return NumberOrText("ITEM|\"LABEL\"", 1, Int16Max);
 }
-ParamSpec RowOrText() {
+ParamSyntax RowOrText() {
     return NumberOrText("ROW|\"TEXT\"", 1, Int16Max);
 }
-ParamSpec Window() {
+ParamSyntax Window() {
     return NumberOrText("ID|\"TITLE\"", Int16Min, Int16Max);
 }
-ParamSpec OnOff() {
+ParamSyntax OnOff() {
     return Words("on|off", {"on", "off"});
 }
 
-OptionSpec InWindow() {
+OptionSyntax InWindow() {
     return {"in", {Window()}};
 }
 
-std::vector<CommandSpec> BuildGrammar() {
+std::vector<CommandSyntax> BuildGrammar() {
     using G = CommandGroup;
-    const ParamSpec layer = Text("\"LAYER\"");
-    const ParamSpec combination = Text("\"COMBINATION\"");
+    const ParamSyntax layer = Text("\"LAYER\"");
+    const ParamSyntax combination = Text("\"COMBINATION\"");
     return {
         // The module.
         {"load",
@@ -255,9 +255,11 @@ std::vector<CommandSpec> BuildGrammar() {
         {"fault",
          G::Fault,
          {Operation(), Code()},
-         {{"times", {Int("N", 1, Int32Max)}}, {"always", {}}},
-         "Makes a host operation return a code on its next call, its next N calls, or always.",
-         "fault HostModifyAttribute -5\nfault getAttribute bad-index times 2\nfault HostCreateAttribute "
+         {{"times", {Int("N", 1, Int32Max)}}, {"after", {Int("N", 0, Int32Max)}}, {"always", {}}},
+         "Makes a host operation return a code on its next call, its next N calls (after letting N pass), or "
+         "always.",
+         "fault HostModifyAttribute -5\nfault getAttribute bad-index times 2 after 1\nfault "
+         "HostCreateAttribute "
          "name-in-use always"},
         {"fault clear",
          G::Fault,
@@ -461,35 +463,35 @@ std::vector<CommandSpec> BuildGrammar() {
     };
 }
 
-std::string DisplayParam(const ParamSpec& param) {
+std::string DisplayParam(const ParamSyntax& param) {
     std::string shown(param.display);
     return param.optional ? "[" + shown + "]" : shown;
 }
 
 } // namespace
 
-std::string CommandSpec::Usage() const {
+std::string CommandSyntax::Usage() const {
     std::string usage(verb);
-    for (const ParamSpec& param : params)
+    for (const ParamSyntax& param : params)
         usage += " " + DisplayParam(param);
-    for (const OptionSpec& option : options) {
+    for (const OptionSyntax& option : options) {
         std::string shown(option.keyword);
-        for (const ParamSpec& value : option.values)
+        for (const ParamSyntax& value : option.values)
             shown += " " + DisplayParam(value);
         usage += " [" + shown + "]";
     }
     return usage;
 }
 
-const std::vector<CommandSpec>& Grammar() {
-    static const std::vector<CommandSpec> grammar = BuildGrammar();
+const std::vector<CommandSyntax>& Grammar() {
+    static const std::vector<CommandSyntax> grammar = BuildGrammar();
     return grammar;
 }
 
-const CommandSpec* FindCommand(std::string_view verb) {
-    for (const CommandSpec& spec : Grammar())
-        if (spec.verb == verb)
-            return &spec;
+const CommandSyntax* FindCommand(std::string_view verb) {
+    for (const CommandSyntax& syntax : Grammar())
+        if (syntax.verb == verb)
+            return &syntax;
     return nullptr;
 }
 

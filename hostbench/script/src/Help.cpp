@@ -20,11 +20,11 @@ std::string Indented(std::string_view lines, std::string_view indent) {
     return out;
 }
 
-std::string OneLine(const CommandSpec& spec) {
-    std::string usage = spec.Usage();
+std::string OneLine(const CommandSyntax& syntax) {
+    std::string usage = syntax.Usage();
     constexpr std::size_t column = 44;
     usage += usage.size() < column ? std::string(column - usage.size(), ' ') : std::string("  ");
-    return "  " + usage + std::string(spec.summary) + "\n";
+    return "  " + usage + std::string(syntax.summary) + "\n";
 }
 
 } // namespace
@@ -34,23 +34,23 @@ std::string HelpOverview() {
         "One command a line; # starts a comment; texts in double quotes. `help COMMAND` explains one.\n";
     for (const CommandGroup group : groups) {
         out += "\n" + std::string(GroupTitle(group)) + ":\n";
-        for (const CommandSpec& spec : Grammar())
-            if (spec.group == group)
-                out += OneLine(spec);
+        for (const CommandSyntax& syntax : Grammar())
+            if (syntax.group == group)
+                out += OneLine(syntax);
     }
     return out;
 }
 
 std::optional<std::string> HelpFor(std::string_view words) {
-    if (const CommandSpec* spec = FindCommand(words)) {
-        return "usage: " + spec->Usage() + "\n" + std::string(spec->summary) + "\nexample:\n" +
-               Indented(spec->example, "  ");
+    if (const CommandSyntax* syntax = FindCommand(words)) {
+        return "usage: " + syntax->Usage() + "\n" + std::string(syntax->summary) + "\nexample:\n" +
+               Indented(syntax->example, "  ");
     }
     std::string family;
     const std::string prefix = std::string(words) + " ";
-    for (const CommandSpec& spec : Grammar())
-        if (spec.verb.starts_with(prefix))
-            family += OneLine(spec);
+    for (const CommandSyntax& syntax : Grammar())
+        if (syntax.verb.starts_with(prefix))
+            family += OneLine(syntax);
     if (family.empty())
         return std::nullopt;
     return family;

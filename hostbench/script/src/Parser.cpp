@@ -34,17 +34,17 @@ std::vector<std::string_view> OperationFunctionNames() {
 }
 
 // What a parameter takes, for "expected ..." messages.
-std::string DescribeAccepted(const ParamSpec& param) {
+std::string DescribeAccepted(const ParamSyntax& param) {
     if (param.operation)
         return "an operation name";
     if (param.hostCode)
         return "a host code (a number or a code name)";
     std::vector<std::string> kinds;
-    if (param.accepts & ParamSpec::Number)
+    if (param.accepts & ParamSyntax::Number)
         kinds.push_back("a number");
-    if (param.accepts & ParamSpec::Text)
+    if (param.accepts & ParamSyntax::Text)
         kinds.push_back("a quoted text");
-    if (param.accepts & ParamSpec::Word) {
+    if (param.accepts & ParamSyntax::Word) {
         if (param.words.empty())
             kinds.push_back("a word");
         for (const std::string_view word : param.words)
@@ -61,26 +61,26 @@ public:
     LineParser(const std::vector<Token>& tokens, std::size_t first) : tokens(tokens), pos(first) {}
 
     Command Parse() {
-        spec = &MatchVerb();
+        syntax = &MatchVerb();
         Command command;
-        command.verb = spec->verb;
+        command.verb = syntax->verb;
         ParsePositionals(command);
         ParseOptions(command);
         return command;
     }
 
 private:
-    const CommandSpec& MatchVerb() {
+    const CommandSyntax& MatchVerb() {
         const Token& first = tokens[pos];
         if (first.kind != Token::Kind::Word)
             throw ParseError("a line must start with a command, saw " + first.Describe());
         if (pos + 1 < tokens.size() && tokens[pos + 1].kind == Token::Kind::Word) {
-            if (const CommandSpec* two = FindCommand(first.text + " " + tokens[pos + 1].text)) {
+            if (const CommandSyntax* two = FindCommand(first.text + " " + tokens[pos + 1].text)) {
                 pos += 2;
                 return *two;
             }
         }
-        if (const CommandSpec* one = FindCommand(first.text)) {
+        if (const CommandSyntax* one = FindCommand(first.text)) {
             ++pos;
             return *one;
         }
@@ -91,7 +91,7 @@ private:
         const std::string& first = tokens[pos].text;
         std::vector<std::string_view> followers;
         std::vector<std::string_view> verbs;
-        for (const CommandSpec& each : Grammar()) {
+        for (const CommandSyntax& each : Grammar()) {
             verbs.push_back(each.verb);
             if (each.verb.starts_with(first + " "))
                 followers.push_back(each.verb.substr(first.size() + 1));
@@ -108,7 +108,7 @@ private:
     }
 
     [[noreturn]] void Fail(const std::string& message) const {
-        throw ParseError(message + "; usage: " + spec->Usage());
+        throw ParseError(message + "; usage: " + syntax->Usage());
     }
 
     std::string Seen() const { return AtEnd() ? "the end of the line" : tokens[pos].Describe(); }
@@ -118,13 +118,13 @@ private:
     bool AtOptionKeyword() const {
         if (AtEnd() || tokens[pos].kind != Token::Kind::Word)
             return false;
-        return std::any_of(spec->options.begin(), spec->options.end(),
-                           [this](const OptionSpec& option) { return option.keyword == tokens[pos].text; });
+        return std::any_of(syntax->options.begin(), syntax->options.end(),
+                           [this](const OptionSyntax& option) { return option.keyword == tokens[pos].text; });
     }
 
     void ParsePositionals(Command& command) {
-        for (const ParamSpec& param : spec->params) {
-            if (param.rest != ParamSpec::Rest::None) {
+        for (const ParamSyntax& param : syntax->params) {
+            if (param.rest != ParamSyntax::Rest::None) {
                 command.args.push_back(ParseRest(param));
                 continue;
             }
@@ -138,34 +138,35 @@ private:
         while (!AtEnd()) {
             if (!AtOptionKeyword())
                 Fail("unexpected " + Seen());
-            const OptionSpec& option = FindOption(tokens[pos].text);
+            const OptionSyntax& option = FindOption(tokens[pos].text);
             if (command.options.count(std::string(option.keyword)) != 0)
                 Fail("\"" + std::string(option.keyword) + "\" is given twice");
             ++pos;
             std::vector<Arg> values;
-            for (const ParamSpec& param : option.values)
-                values.push_back(param.rest == ParamSpec::Rest::None ? ParseValue(param) : ParseRest(param));
+            for (const ParamSyntax& param : option.values)
+                values.push_back(param.rest == ParamSyntax::Rest::None ? ParseValue(param)
+                                                                       : ParseRest(param));
             command.options.emplace(std::string(option.keyword), std::move(values));
         }
     }
 
-    const OptionSpec& FindOption(const std::string& keyword) const {
-        return *std::find_if(spec->options.begin(), spec->options.end(),
-                             [&keyword](const OptionSpec& option) { return option.keyword == keyword; });
+    const OptionSyntax& FindOption(const std::string& keyword) const {
+        return *std::find_if(syntax->options.begin(), syntax->options.end(),
+                             [&keyword](const OptionSyntax& option) { return option.keyword == keyword; });
     }
 
-    Arg ParseValue(const ParamSpec& param) {
+    Arg ParseValue(const ParamSyntax& param) {
         if (AtEnd())
             Fail("expected " + std::string(param.display) + " (" + DescribeAccepted(param) +
                  "), saw the end of the line");
         const Token& token = tokens[pos];
         Arg arg;
-        if (token.kind == Token::Kind::Number && (param.accepts & ParamSpec::Number)) {
+        if (token.kind == Token::Kind::Number && (param.accepts & ParamSyntax::Number)) {
             arg = NumberArg(param, token);
-        } else if (token.kind == Token::Kind::Text && (param.accepts & ParamSpec::Text)) {
+        } else if (token.kind == Token::Kind::Text && (param.accepts & ParamSyntax::Text)) {
             arg.kind = Arg::Kind::Text;
             arg.text = token.text;
-        } else if (token.kind == Token::Kind::Word && (param.accepts & ParamSpec::Word)) {
+        } else if (token.kind == Token::Kind::Word && (param.accepts & ParamSyntax::Word)) {
             arg = WordArg(param, token);
         } else {
             Fail("expected " + std::string(param.display) + " (" + DescribeAccepted(param) + "), saw " +
@@ -175,7 +176,7 @@ private:
         return arg;
     }
 
-    Arg NumberArg(const ParamSpec& param, const Token& token) const {
+    Arg NumberArg(const ParamSyntax& param, const Token& token) const {
         if (token.number < param.min || token.number > param.max)
             Fail(std::string(param.display) + " must be between " + std::to_string(param.min) + " and " +
                  std::to_string(param.max) + ", saw " + token.text);
@@ -188,7 +189,7 @@ private:
         return arg;
     }
 
-    Arg WordArg(const ParamSpec& param, const Token& token) const {
+    Arg WordArg(const ParamSyntax& param, const Token& token) const {
         Arg arg;
         if (param.hostCode) {
             const auto code = FindHostCode(token.text);
@@ -219,23 +220,23 @@ private:
         return arg;
     }
 
-    Arg ParseRest(const ParamSpec& param) {
+    Arg ParseRest(const ParamSyntax& param) {
         switch (param.rest) {
-        case ParamSpec::Rest::States:
+        case ParamSyntax::Rest::States:
             return ParseStates(param);
-        case ParamSpec::Rest::Texts:
+        case ParamSyntax::Rest::Texts:
             return ParseTexts();
-        case ParamSpec::Rest::Words:
+        case ParamSyntax::Rest::Words:
             return ParseWords();
-        case ParamSpec::Rest::Command:
+        case ParamSyntax::Rest::Command:
             return ParseNested(param);
-        case ParamSpec::Rest::None:
+        case ParamSyntax::Rest::None:
             break;
         }
         return ParseValue(param);
     }
 
-    Arg ParseStates(const ParamSpec& param) {
+    Arg ParseStates(const ParamSyntax& param) {
         Arg arg;
         arg.kind = Arg::Kind::States;
         while (!AtEnd() && !AtOptionKeyword())
@@ -245,17 +246,17 @@ private:
         return arg;
     }
 
-    void ParseState(LayerStateSpec& states) {
+    void ParseState(LayerStateWords& states) {
         const Token& token = tokens[pos];
         const std::string word = token.kind == Token::Kind::Word ? token.text : std::string();
         struct Switch {
             const char* on;
             const char* off;
-            std::optional<bool> LayerStateSpec::*member;
+            std::optional<bool> LayerStateWords::*member;
         };
-        static constexpr Switch switches[] = {{"hidden", "shown", &LayerStateSpec::hidden},
-                                              {"locked", "unlocked", &LayerStateSpec::locked},
-                                              {"wireframe", "solid", &LayerStateSpec::wireframe}};
+        static constexpr Switch switches[] = {{"hidden", "shown", &LayerStateWords::hidden},
+                                              {"locked", "unlocked", &LayerStateWords::locked},
+                                              {"wireframe", "solid", &LayerStateWords::wireframe}};
         for (const Switch& each : switches) {
             if (word != each.on && word != each.off)
                 continue;
@@ -323,7 +324,7 @@ private:
         return arg;
     }
 
-    Arg ParseNested(const ParamSpec& param) {
+    Arg ParseNested(const ParamSyntax& param) {
         if (AtEnd())
             Fail("expected " + std::string(param.display) + " (a user action), saw the end of the line");
         Command command = LineParser(tokens, pos).Parse();
@@ -340,7 +341,7 @@ private:
 
     const std::vector<Token>& tokens;
     std::size_t pos;
-    const CommandSpec* spec = nullptr;
+    const CommandSyntax* syntax = nullptr;
 };
 
 } // namespace

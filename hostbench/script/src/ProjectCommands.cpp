@@ -15,7 +15,7 @@ void UserEdit(Runner::State& state, const Command& command) {
     state.Transcript().Add(Bench::LineKind::User, command.ToString());
 }
 
-void ChangeLayerFlags(Runner::State& state, const Command& command, const LayerStateSpec& change) {
+void ChangeLayerFlags(Runner::State& state, const Command& command, const LayerStateWords& change) {
     UserEdit(state, command);
     Bench::Project& project = state.host.GetProject();
     const Bench::Layer& layer = FindLayer(project, command.args[0].text);
@@ -24,16 +24,16 @@ void ChangeLayerFlags(Runner::State& state, const Command& command, const LayerS
         project.SetLayerGroup(layer.index, *change.group);
 }
 
-void LayerSwitch(Runner::State& state, const Command& command, std::optional<bool> LayerStateSpec::*member,
+void LayerSwitch(Runner::State& state, const Command& command, std::optional<bool> LayerStateWords::*member,
                  bool on) {
-    LayerStateSpec change;
+    LayerStateWords change;
     change.*member = on;
     ChangeLayerFlags(state, command, change);
 }
 
 void LayerAdd(Runner::State& state, const Command& command) {
     UserEdit(state, command);
-    const LayerStateSpec& states = command.args[1].states;
+    const LayerStateWords& states = command.args[1].states;
     state.host.GetProject().AddLayer(ToUniString(command.args[0].text), states.Apply(0),
                                      states.group.value_or(1));
 }
@@ -51,18 +51,18 @@ void LayerDelete(Runner::State& state, const Command& command) {
 }
 
 void LayerWireframe(Runner::State& state, const Command& command) {
-    LayerSwitch(state, command, &LayerStateSpec::wireframe, command.args[1].IsWord("on"));
+    LayerSwitch(state, command, &LayerStateWords::wireframe, command.args[1].IsWord("on"));
 }
 
 void LayerBit(Runner::State& state, const Command& command) {
-    LayerStateSpec change;
+    LayerStateWords change;
     const auto mask = static_cast<std::uint32_t>(command.args[1].number);
     (command.args[2].IsWord("on") ? change.setBits : change.clearBits) = mask;
     ChangeLayerFlags(state, command, change);
 }
 
 void LayerGroup(Runner::State& state, const Command& command) {
-    LayerStateSpec change;
+    LayerStateWords change;
     change.group = static_cast<std::int32_t>(command.args[1].number);
     ChangeLayerFlags(state, command, change);
 }
@@ -158,16 +158,16 @@ void AddProjectHandlers(HandlerTable& table) {
     table["layer rename"] = LayerRename;
     table["layer delete"] = LayerDelete;
     table["layer hide"] = [](Runner::State& s, const Command& c) {
-        LayerSwitch(s, c, &LayerStateSpec::hidden, true);
+        LayerSwitch(s, c, &LayerStateWords::hidden, true);
     };
     table["layer show"] = [](Runner::State& s, const Command& c) {
-        LayerSwitch(s, c, &LayerStateSpec::hidden, false);
+        LayerSwitch(s, c, &LayerStateWords::hidden, false);
     };
     table["layer lock"] = [](Runner::State& s, const Command& c) {
-        LayerSwitch(s, c, &LayerStateSpec::locked, true);
+        LayerSwitch(s, c, &LayerStateWords::locked, true);
     };
     table["layer unlock"] = [](Runner::State& s, const Command& c) {
-        LayerSwitch(s, c, &LayerStateSpec::locked, false);
+        LayerSwitch(s, c, &LayerStateWords::locked, false);
     };
     table["layer wireframe"] = LayerWireframe;
     table["layer bit"] = LayerBit;

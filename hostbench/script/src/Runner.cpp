@@ -40,16 +40,16 @@ HandlerTable AllHandlers() {
     AddTranscriptCheckHandlers(table);
     AddStateCheckHandlers(table);
     AddWindowCheckHandlers(table);
-    for (const CommandSpec& spec : Grammar())
-        if (table.count(spec.verb) == 0)
-            throw std::logic_error("no handler for the command \"" + std::string(spec.verb) + "\"");
+    for (const CommandSyntax& syntax : Grammar())
+        if (table.count(syntax.verb) == 0)
+            throw std::logic_error("no handler for the command \"" + std::string(syntax.verb) + "\"");
     return table;
 }
 
 // Actions change something; the checks after one look at the transcript from where it began.
 bool IsAction(const Command& command) {
-    const CommandSpec* spec = FindCommand(command.verb);
-    return spec != nullptr && spec->group != CommandGroup::Output && spec->group != CommandGroup::Check;
+    const CommandSyntax* syntax = FindCommand(command.verb);
+    return syntax != nullptr && syntax->group != CommandGroup::Output && syntax->group != CommandGroup::Check;
 }
 
 std::string FrontWindowName() {

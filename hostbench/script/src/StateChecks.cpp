@@ -23,7 +23,7 @@ const Bench::LayerCombination& ExactCombination(const Bench::Project& project, c
 void ExpectStoredLayer(const Bench::Project& project, const Bench::LayerCombination& combination,
                        const std::vector<Arg>& layerOption) {
     const Bench::Layer& layer = FindLayer(project, layerOption[0].text);
-    const LayerStateSpec& wanted = layerOption[1].states;
+    const LayerStateWords& wanted = layerOption[1].states;
     const std::string what = Quote(combination.name.ToUtf8()) + " storing " + Quote(layer.name.ToUtf8());
     const API_LayerStat* stored = combination.FindState(layer.index);
     if (stored == nullptr)
@@ -58,7 +58,7 @@ void ExpectNoCombination(Runner::State& state, const Command& command) {
 
 void ExpectLayer(Runner::State& state, const Command& command) {
     const Bench::Layer& layer = FindLayer(state.host.GetProject(), command.args[0].text);
-    const LayerStateSpec& wanted = command.args[1].states;
+    const LayerStateWords& wanted = command.args[1].states;
     if (!wanted.Matches(layer.flags, layer.intersectionGroup))
         Expected("the layer " + Quote(layer.name.ToUtf8()) + " " + wanted.ToString(),
                  DescribeLayerState(layer.flags, layer.intersectionGroup));

@@ -12,7 +12,7 @@ namespace Script {
 
 // Layer state words of a line ("hidden locked group 2"). Only what the line names is set; a check compares
 // only those, an edit changes only those.
-struct LayerStateSpec {
+struct LayerStateWords {
     std::optional<bool> hidden;
     std::optional<bool> locked;
     std::optional<bool> wireframe;
@@ -24,7 +24,7 @@ struct LayerStateSpec {
     bool IsEmpty() const;
     // The flag word after applying the named changes to `word`.
     std::uint32_t Apply(std::uint32_t word) const;
-    // Whether `word` and `group` show everything the spec names.
+    // Whether `word` and `group` show every state this names.
     bool Matches(std::uint32_t word, std::int32_t group) const;
     // The words as a script writes them, in a fixed order.
     std::string ToString() const;
@@ -38,7 +38,7 @@ struct Arg {
     Kind kind = Kind::Flag;
     std::int64_t number = 0;
     std::string text;                       // Text and Word
-    LayerStateSpec states;                  // States
+    LayerStateWords states;                 // States
     std::vector<std::string> texts;         // Texts
     std::shared_ptr<const Command> command; // Command: a nested line ("expect refused click 3")
 

@@ -13,7 +13,7 @@ namespace Script {
 
 enum class CommandGroup { Module, Project, Host, User, Fault, Output, Check };
 
-struct ParamSpec {
+struct ParamSyntax {
     enum Accept : unsigned { Text = 1, Number = 2, Word = 4 };
     // How a parameter that ends the line consumes it.
     enum class Rest { None, States, Texts, Words, Command };
@@ -29,16 +29,16 @@ struct ParamSpec {
     Rest rest = Rest::None;
 };
 
-struct OptionSpec {
+struct OptionSyntax {
     std::string_view keyword;
-    std::vector<ParamSpec> values; // empty: a flag
+    std::vector<ParamSyntax> values; // empty: a flag
 };
 
-struct CommandSpec {
+struct CommandSyntax {
     std::string_view verb; // one or two words
     CommandGroup group;
-    std::vector<ParamSpec> params;
-    std::vector<OptionSpec> options;
+    std::vector<ParamSyntax> params;
+    std::vector<OptionSyntax> options;
     std::string_view summary;
     std::string_view example; // one or more lines, each a valid line of the language
 
@@ -46,9 +46,9 @@ struct CommandSpec {
 };
 
 // Every command, in the order help lists them.
-const std::vector<CommandSpec>& Grammar();
+const std::vector<CommandSyntax>& Grammar();
 // The command whose verb is exactly `verb`, or null.
-const CommandSpec* FindCommand(std::string_view verb);
+const CommandSyntax* FindCommand(std::string_view verb);
 // The heading help and the documentation use for a group.
 std::string_view GroupTitle(CommandGroup group);
 
