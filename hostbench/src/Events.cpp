@@ -14,7 +14,7 @@ constexpr std::array<NamedProjectEvent, 8> Events = {{
     {ProjectEvent_Save, "save-project", "the project was saved"},
     {ProjectEvent_Quit, "quit", "the host is quitting"},
     {ProjectEvent_Close, "close-project", "the project is being closed"},
-    {ProjectEvent_TeamworkChange, "teamwork-change",
+    {ProjectEvent_SharedProjectChange, "shared-project-change",
      "changes from the other members of a shared project arrived"},
     {ProjectEvent_AttributeChanged, "attribute-changed", "attributes were changed by the user"},
     {ProjectEvent_LayerCombinationChanged, "layer-combination-changed",

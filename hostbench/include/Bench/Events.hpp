@@ -5,7 +5,7 @@
 //   0x00000004 save-project                the project was saved
 //   0x00000020 quit                        the host is quitting
 //   0x00000040 close-project               the project is being closed
-//   0x00000080 teamwork-change             changes from the other members of a shared project arrived
+//   0x00000080 shared-project-change       changes from the other members of a shared project arrived
 //   0x00040000 attribute-changed           attributes were changed by the user
 //   0x00080000 layer-combination-changed   the user made another layer combination current
 #pragma once
@@ -24,7 +24,7 @@ constexpr API_NotifyEventID ProjectEvent_Open = 0x00000002;
 constexpr API_NotifyEventID ProjectEvent_Save = 0x00000004;
 constexpr API_NotifyEventID ProjectEvent_Quit = 0x00000020;
 constexpr API_NotifyEventID ProjectEvent_Close = 0x00000040;
-constexpr API_NotifyEventID ProjectEvent_TeamworkChange = 0x00000080;
+constexpr API_NotifyEventID ProjectEvent_SharedProjectChange = 0x00000080;
 constexpr API_NotifyEventID ProjectEvent_AttributeChanged = 0x00040000;
 constexpr API_NotifyEventID ProjectEvent_LayerCombinationChanged = 0x00080000;
 

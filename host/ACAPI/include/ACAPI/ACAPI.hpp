@@ -30,7 +30,7 @@
 constexpr GSErrCode APIERR_NOTHANDEDOVER = static_cast<GSErrCode>(0x81060001);
 // A layer combination of that name exists already (names compare without regard to case).
 constexpr GSErrCode APIERR_NAMEINUSE = static_cast<GSErrCode>(0x8106012D);
-// The combination is not reserved for this user in a shared (Teamwork) project.
+// The combination is not reserved for this user in a shared project.
 constexpr GSErrCode APIERR_NOTRESERVED = static_cast<GSErrCode>(0x81060132);
 // The host does not offer this operation: its slot in the service table is empty.
 constexpr GSErrCode APIERR_MISSINGSERVICE = static_cast<GSErrCode>(0x81060387);
