@@ -3,14 +3,13 @@
 #include "AddOnMain.hpp"
 #include "Alerts.hpp"
 #include "Boundaries.hpp"
+#include "ModalButtons.hpp"
 #include "ResourceIds.hpp"
 
 #include <RS/RS.hpp>
 
 namespace {
 
-constexpr Int16 SaveButtonItem = 1;
-constexpr Int16 CancelButtonItem = 2;
 constexpr Int16 CombinationListItem = 3;
 
 constexpr Int16 NameColumn = 1;
@@ -21,7 +20,7 @@ constexpr Int16 NoRow = 0;
 } // namespace
 
 LayerManagerDialog::LayerManagerDialog(GSResModule resModule, GSResID resId)
-    : DG::ModalDialog(resModule, resId, resModule), saveButton(*this, SaveButtonItem),
+    : DG::ModalDialog(resModule, resId, resModule), saveButton(*this, AcceptButtonItem),
       cancelButton(*this, CancelButtonItem), combinationList(*this, CombinationListItem) {
     Attach(*this);
     AttachToAllItems(*this);
@@ -50,18 +49,7 @@ void LayerManagerDialog::FillList() {
 }
 
 void LayerManagerDialog::ButtonClicked(const DG::ButtonClickEvent& ev) {
-    RunUserCommand([this, &ev] {
-        switch (ev.GetSource()->GetId()) {
-        case SaveButtonItem:
-            PostCloseRequest(Accept);
-            break;
-        case CancelButtonItem:
-            PostCloseRequest(Cancel);
-            break;
-        default:
-            break;
-        }
-    });
+    RunUserCommand([this, &ev] { PostCloseRequestForButton(*this, ev); });
 }
 
 // The work happens here, so that every failure can keep the dialog open with the user's selection.

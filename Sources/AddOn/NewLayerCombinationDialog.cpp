@@ -3,18 +3,17 @@
 #include "Alerts.hpp"
 #include "Boundaries.hpp"
 #include "LayerCombinationStore.hpp"
+#include "ModalButtons.hpp"
 
 namespace {
 
-constexpr Int16 OkButtonItem = 1;
-constexpr Int16 CancelButtonItem = 2;
 constexpr Int16 NameLabelItem = 3;
 constexpr Int16 NameEditItem = 4;
 
 } // namespace
 
 NewLayerCombinationDialog::NewLayerCombinationDialog(GSResModule resModule, GSResID resId)
-    : DG::ModalDialog(resModule, resId, resModule), okButton(*this, OkButtonItem),
+    : DG::ModalDialog(resModule, resId, resModule), okButton(*this, AcceptButtonItem),
       cancelButton(*this, CancelButtonItem), nameLabel(*this, NameLabelItem), nameEdit(*this, NameEditItem) {
     AttachToAllItems(*this);
     Attach(*this);
@@ -26,18 +25,7 @@ NewLayerCombinationDialog::~NewLayerCombinationDialog() {
 }
 
 void NewLayerCombinationDialog::ButtonClicked(const DG::ButtonClickEvent& ev) {
-    RunUserCommand([this, &ev] {
-        switch (ev.GetSource()->GetId()) {
-        case OkButtonItem:
-            PostCloseRequest(Accept);
-            break;
-        case CancelButtonItem:
-            PostCloseRequest(Cancel);
-            break;
-        default:
-            break;
-        }
-    });
+    RunUserCommand([this, &ev] { PostCloseRequestForButton(*this, ev); });
 }
 
 // The work happens here, so that every failure can keep the dialog open with the typed name.

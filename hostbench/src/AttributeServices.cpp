@@ -216,6 +216,21 @@ GSErrCode ModifyLayer(Host::State& state, API_Attribute* attribute) {
                                      attribute->header.flags, attribute->layer.intersectionGroup);
 }
 
+// The record that a create or modify hands over, as the transcript shows it. `indexText` names the target of
+// a modify; `nullName` says what a null name pointer means for the call.
+std::string WrittenRecordText(const API_Attribute* attribute, const API_AttributeDefExt* defs,
+                              const std::string& indexText, const char* nullName) {
+    if (attribute == nullptr)
+        return "null";
+    const GS::UniString* name = attribute->header.uniStringNamePtr;
+    std::string text = TypeName(attribute->header.typeID) + indexText + ", name " +
+                       (name != nullptr ? Quoted(name->ToUtf8()) : std::string(nullName)) + ", flags " +
+                       Hex(attribute->header.flags);
+    if (attribute->header.typeID == API_LayerCombID)
+        return text + ", count " + std::to_string(attribute->layerComb.layerCount) + ", " + TableText(defs);
+    return text + ", group " + std::to_string(attribute->layer.intersectionGroup);
+}
+
 } // namespace
 
 GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
@@ -266,20 +281,7 @@ GSErrCode ServeEnumerateAttributes(Host::State& state, API_AttrTypeID typeID, AP
 
 GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API_AttributeDefExt* defs) {
     ServiceCall call(state, Operation::CreateAttribute);
-    if (attribute != nullptr) {
-        const GS::UniString* name = attribute->header.uniStringNamePtr;
-        std::string arguments = TypeName(attribute->header.typeID) + ", name " +
-                                (name != nullptr ? Quoted(name->ToUtf8()) : "null") + ", flags " +
-                                Hex(attribute->header.flags);
-        if (attribute->header.typeID == API_LayerCombID)
-            arguments +=
-                ", count " + std::to_string(attribute->layerComb.layerCount) + ", " + TableText(defs);
-        else
-            arguments += ", group " + std::to_string(attribute->layer.intersectionGroup);
-        call.SetArguments(std::move(arguments));
-    } else {
-        call.SetArguments("null");
-    }
+    call.SetArguments(WrittenRecordText(attribute, defs, "", "null"));
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;
@@ -310,21 +312,11 @@ GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API
 
 GSErrCode ServeModifyAttribute(Host::State& state, API_Attribute* attribute, API_AttributeDefExt* defs) {
     ServiceCall call(state, Operation::ModifyAttribute);
-    if (attribute != nullptr) {
-        const API_AttrTypeID type = attribute->header.typeID;
-        const GS::UniString* name = attribute->header.uniStringNamePtr;
-        std::string arguments =
-            TypeName(type) + ", " + IndexText(state.project, type, attribute->header.index) + ", name " +
-            (name != nullptr ? Quoted(name->ToUtf8()) : "kept") + ", flags " + Hex(attribute->header.flags);
-        if (type == API_LayerCombID)
-            arguments +=
-                ", count " + std::to_string(attribute->layerComb.layerCount) + ", " + TableText(defs);
-        else
-            arguments += ", group " + std::to_string(attribute->layer.intersectionGroup);
-        call.SetArguments(std::move(arguments));
-    } else {
-        call.SetArguments("null");
-    }
+    const std::string indexText =
+        attribute != nullptr
+            ? ", " + IndexText(state.project, attribute->header.typeID, attribute->header.index)
+            : std::string();
+    call.SetArguments(WrittenRecordText(attribute, defs, indexText, "kept"));
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;

@@ -24,8 +24,10 @@ void Append(Bytes& bytes, const std::string& text) {
 
 Bytes WithCount(const Bytes& body) {
     const auto count = static_cast<std::uint32_t>(body.size());
-    Bytes record = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                    static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+    Bytes record;
+    record.reserve(4 + body.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        record.push_back(static_cast<std::uint8_t>(count >> shift));
     record.insert(record.end(), body.begin(), body.end());
     return record;
 }
