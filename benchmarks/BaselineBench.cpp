@@ -4,6 +4,7 @@
 #include "Guarded.hpp"
 #include "HeldBytes.hpp"
 #include "MeasuringHost.hpp"
+#include "StatisticsOfRepetitions.hpp"
 #include "StoredStates.hpp"
 
 #include <Bench/LargeProject.hpp>
@@ -66,4 +67,5 @@ BENCHMARK(StoreLayerStatesBaseline)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(Benchmarks::ReportFastest);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <dlfcn.h>
-#include <new>
 #include <stdexcept>
+#include <string>
 
 namespace Benchmarks {
 
@@ -18,7 +18,7 @@ GSErrCode AppendLayer(API_Attribute* layer, void* userData) noexcept {
         layers->push_back(EnumeratedLayer{layer->header.index,
                                           API_LayerStat{static_cast<UInt16>(layer->header.flags & 0xFFFFu), 0,
                                                         layer->layer.intersectionGroup}});
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return APIERR_BADPARS;
     }
     return NoError;

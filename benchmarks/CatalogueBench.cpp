@@ -5,9 +5,11 @@
 // combination's row. The first refresh, which fills the palette's rows, happens before the clock runs.
 #include "Guarded.hpp"
 #include "MeasuringHost.hpp"
+#include "StatisticsOfRepetitions.hpp"
 
 #include <Bench/Events.hpp>
 #include <DG/Driver.hpp>
+#include <GSRoot/UniString.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,7 +50,8 @@ Bench::Project ProjectWithCombinations(UInt32 combinationCount) {
     const std::vector<Bench::LayerState> states = project.CurrentLayerStates();
     for (const std::string& name : GermanNames(combinationCount))
         project.AppendCombinationUnchecked(GS::UniString(name.c_str()), states);
-    project.RestoreCurrent(project.Combinations()[combinationCount / 2].index);
+    if (combinationCount > 0)
+        project.RestoreCurrent(project.Combinations()[combinationCount / 2].index);
     return project;
 }
 
@@ -87,4 +90,5 @@ void GetLayerCombinationsThroughRefresh(benchmark::State& state) {
 BENCHMARK(GetLayerCombinationsThroughRefresh)
     ->Name("GetLayerCombinations")
     ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(Benchmarks::ReportFastest);

@@ -7,6 +7,7 @@
 #include "Guarded.hpp"
 #include "MeasuringHost.hpp"
 #include "NameDialogUser.hpp"
+#include "StatisticsOfRepetitions.hpp"
 #include "StoredStates.hpp"
 
 #include <Bench/LargeProject.hpp>
@@ -102,5 +103,6 @@ BENCHMARK(CreateLayerCombinationThroughDialog)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(NewCombinationDialogCancelled)->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(Benchmarks::ReportFastest);
+BENCHMARK(NewCombinationDialogCancelled)->Unit(benchmark::kMicrosecond)->Apply(Benchmarks::ReportFastest);

@@ -1,5 +1,7 @@
 #include "Figures.hpp"
 
+#include <algorithm>
+
 namespace Benchmarks {
 
 void Figures::Add(const benchmark::BenchmarkReporter::Run& run) {
@@ -10,11 +12,15 @@ void Figures::Add(const benchmark::BenchmarkReporter::Run& run) {
         figure.error = run.error_message;
         return;
     }
-    figure.cpuSeconds +=
-        run.iterations > 0 ? run.cpu_accumulated_time / static_cast<double>(run.iterations) : 0;
-    ++figure.runs;
-    for (const auto& [counterName, counter] : run.counters)
-        figure.counters[counterName] += counter.value;
+    if (run.iterations <= 0)
+        return;
+    const double cpuSeconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+    figure.cpuSeconds = std::min(figure.cpuSeconds.value_or(cpuSeconds), cpuSeconds);
+    for (const auto& [counterName, counter] : run.counters) {
+        const auto [place, added] = figure.counters.emplace(counterName, counter.value);
+        if (!added)
+            place->second = std::max(place->second, counter.value);
+    }
 }
 
 bool Figures::AnyFailed() const {
@@ -31,14 +37,13 @@ const Figures::Figure& Figures::Find(const std::string& name) const {
         throw Unmeasured(name + " did not run", false);
     if (found->second.error)
         throw Unmeasured(name + " failed", true);
-    if (found->second.runs == 0)
+    if (!found->second.cpuSeconds)
         throw Unmeasured(name + " gave no figure", true);
     return found->second;
 }
 
 double Figures::CpuSeconds(const std::string& name) const {
-    const Figure& figure = Find(name);
-    return figure.cpuSeconds / figure.runs;
+    return *Find(name).cpuSeconds;
 }
 
 double Figures::Counter(const std::string& name, const std::string& counter) const {
@@ -46,13 +51,18 @@ double Figures::Counter(const std::string& name, const std::string& counter) con
     const auto found = figure.counters.find(counter);
     if (found == figure.counters.end())
         throw Unmeasured(name + " has no counter " + counter, true);
-    return found->second / figure.runs;
+    return found->second;
 }
 
 void FigureCollector::ReportRuns(const std::vector<Run>& runs) {
-    for (const Run& run : runs)
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
         figures.Add(run);
-    ConsoleReporter::ReportRuns(runs);
+        if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1 || run.error_occurred)
+            shown.push_back(run);
+    }
+    if (!shown.empty())
+        ConsoleReporter::ReportRuns(shown);
 }
 
 } // namespace Benchmarks

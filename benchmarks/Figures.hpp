@@ -1,4 +1,9 @@
 // The figures of one run, kept while the console shows them, so that the targets can be judged at its end.
+//
+// With repetitions, a benchmark's time is that of its fastest repetition: interference from the rest of
+// the machine (other processes, a neighbour on the same host) only ever slows a repetition down, so the
+// fastest one is the closest to what the code itself costs. Its counters are the highest any repetition
+// reported, so that a byte count that is not always 0 is never hidden.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -23,7 +28,7 @@ private:
 
 class Figures {
 public:
-    // Repetitions of one benchmark are averaged; aggregates are left out (they repeat what the runs say).
+    // Aggregates are left out: they are computed from the same runs.
     void Add(const benchmark::BenchmarkReporter::Run& run);
 
     bool IsEmpty() const { return figures.empty(); }
@@ -31,14 +36,13 @@ public:
 
     // CPU seconds per iteration of the benchmark `name` ("StoreLayerStates/100000"). Throws Unmeasured.
     double CpuSeconds(const std::string& name) const;
-    // The counter's value (the mean over repetitions). Throws Unmeasured.
+    // The counter's highest value over the repetitions. Throws Unmeasured.
     double Counter(const std::string& name, const std::string& counter) const;
 
 private:
     struct Figure {
-        double cpuSeconds = 0; // summed over the repetitions
-        int runs = 0;
-        std::map<std::string, double> counters; // summed over the repetitions
+        std::optional<double> cpuSeconds;       // the fastest repetition's
+        std::map<std::string, double> counters; // the highest of each
         std::optional<std::string> error;
     };
     const Figure& Find(const std::string& name) const;
@@ -46,7 +50,8 @@ private:
     std::map<std::string, Figure> figures;
 };
 
-// The console's report, whose runs are also kept as figures.
+// The console's report, whose runs are also kept as figures. With repetitions the console shows only their
+// statistics (StatisticsOfRepetitions.hpp), one line each, not every repetition.
 class FigureCollector : public benchmark::ConsoleReporter {
 public:
     explicit FigureCollector(OutputOptions options) : ConsoleReporter(options) {}

@@ -1,5 +1,8 @@
-// Insert N unique keys into an empty map (no size hint), then visit every entry: the host's table against
-// the standard library's and abseil's.
+// The layer table's work: insert N unique layer indices with their states into an empty map (no size hint),
+// then visit every entry: the host's table against the standard library's and abseil's.
+#include "StatisticsOfRepetitions.hpp"
+
+#include <ACAPI/ACAPI.hpp>
 #include <GSRoot/HashTable.hpp>
 
 #include <absl/container/flat_hash_map.h>
@@ -22,21 +25,25 @@ std::vector<Int32> ShuffledKeys(Int32 n) {
     return keys;
 }
 
-void Insert(GS::HashTable<Int32, Int64>& map, Int32 key, Int64 value) {
+API_LayerStat StateOfLayer(Int32 key) {
+    return API_LayerStat{static_cast<UInt16>(key & 0x7), 0, key % 9 + 1};
+}
+
+void Insert(API_LayerStatTable& map, Int32 key, const API_LayerStat& value) {
     map.Add(key, value);
 }
 
 template <class Map>
-void Insert(Map& map, Int32 key, Int64 value) {
+void Insert(Map& map, Int32 key, const API_LayerStat& value) {
     map.emplace(key, value);
 }
 
-Int64 ValueOf(const GS::HashTable<Int32, Int64>::Entry& entry) {
+const API_LayerStat& ValueOf(const API_LayerStatTable::Entry& entry) {
     return entry.value;
 }
 
 template <class Pair>
-Int64 ValueOf(const Pair& pair) {
+const API_LayerStat& ValueOf(const Pair& pair) {
     return pair.second;
 }
 
@@ -46,11 +53,11 @@ void InsertThenIterate(benchmark::State& state) {
     for (auto _ : state) {
         Map map;
         for (const Int32 key : keys) {
-            Insert(map, key, static_cast<Int64>(key) * 3);
+            Insert(map, key, StateOfLayer(key));
         }
         Int64 sum = 0;
         for (const auto& entry : map) {
-            sum += ValueOf(entry);
+            sum += ValueOf(entry).intersectionGroup + ValueOf(entry).flags;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -59,14 +66,15 @@ void InsertThenIterate(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(1000)->Arg(10000)->Arg(100000);
+    Benchmarks::ReportFastest(benchmark);
 }
 
 } // namespace
 
-BENCHMARK(InsertThenIterate<GS::HashTable<Int32, Int64>>)->Name("HashTable/GS::HashTable")->Apply(Sizes);
-BENCHMARK(InsertThenIterate<std::unordered_map<Int32, Int64>>)
+BENCHMARK(InsertThenIterate<API_LayerStatTable>)->Name("HashTable/GS::HashTable")->Apply(Sizes);
+BENCHMARK(InsertThenIterate<std::unordered_map<API_AttributeIndex, API_LayerStat>>)
     ->Name("HashTable/std::unordered_map")
     ->Apply(Sizes);
-BENCHMARK(InsertThenIterate<absl::flat_hash_map<Int32, Int64>>)
+BENCHMARK(InsertThenIterate<absl::flat_hash_map<API_AttributeIndex, API_LayerStat>>)
     ->Name("HashTable/absl::flat_hash_map")
     ->Apply(Sizes);

@@ -37,6 +37,9 @@ bool NameDialogUser::NextStep() {
     } catch (const std::exception& error) {
         refusal = error.what();
         return false;
+    } catch (...) {
+        refusal = "an unknown exception";
+        return false;
     }
 }
 

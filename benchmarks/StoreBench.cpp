@@ -5,6 +5,7 @@
 #include "Guarded.hpp"
 #include "HeldBytes.hpp"
 #include "MeasuringHost.hpp"
+#include "StatisticsOfRepetitions.hpp"
 #include "StoredStates.hpp"
 
 #include <Bench/Events.hpp>
@@ -52,4 +53,5 @@ BENCHMARK(StoreLayerStatesThroughMenu)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(Benchmarks::ReportFastest);

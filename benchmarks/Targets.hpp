@@ -1,5 +1,6 @@
-// The performance targets, each judged from the figures of one run and printed as one line:
-//   store 100k / baseline 100k = 1.12 (target <= 1.5) OK
+// The performance targets, each judged from the figures of one run and printed as one line with the
+// figures it was judged by:
+//   store 100k / baseline 100k = 1.02 (6.12 ms / 5.98 ms; target <= 1.5) OK
 #pragma once
 
 #include "Figures.hpp"
@@ -11,6 +12,12 @@
 
 namespace Benchmarks {
 
+// What a target is judged by: its value, and the figures it came from as the line shows them.
+struct Judged {
+    double value;
+    std::string basis; // "6.12 ms / 5.98 ms"
+};
+
 struct Target {
     enum class Bound { AtMost, AtLeast };
 
@@ -18,7 +25,7 @@ struct Target {
     Bound bound;
     double limit;
     int decimals;                                // of the value as printed
-    std::function<double(const Figures&)> value; // throws Unmeasured
+    std::function<Judged(const Figures&)> judge; // throws Unmeasured
 };
 
 // The targets of the layer combination store and of the host's hash table.

@@ -4,6 +4,7 @@
 
 #include <Bench/ChangeSummary.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -51,22 +52,40 @@ std::string IndexText(const Project& project, API_AttrTypeID type, API_Attribute
 
 // The caller's table as states, ascending by layer; nothing when the caller passed none. The project's
 // layers give the order, so that a table of every layer needs no sort; entries for no layer are sorted in.
+// The caller's table is walked once, in its own order, and its entries are placed by layer index: looking
+// each layer up in it instead is a random walk through memory that a large project's table no longer fits.
 std::optional<std::vector<LayerState>> StatesOf(const Project& project, const API_AttributeDefExt* defs) {
     if (defs == nullptr || defs->layerStats == nullptr)
         return std::nullopt;
     const API_LayerStatTable& table = *defs->layerStats;
+    API_AttributeIndex highestLayer = 0;
+    for (const Layer& layer : project.Layers())
+        highestLayer = std::max(highestLayer, layer.index);
+
+    std::vector<const API_LayerStat*> byIndex(static_cast<std::size_t>(highestLayer) + 1, nullptr);
+    std::vector<LayerState> strays;
+    for (const auto& entry : table) {
+        if (entry.key >= 1 && entry.key <= highestLayer)
+            byIndex[static_cast<std::size_t>(entry.key)] = &entry.value;
+        else
+            strays.push_back(LayerState{entry.key, entry.value});
+    }
+
     std::vector<LayerState> states;
     states.reserve(table.GetSize());
     for (const Layer& layer : project.Layers()) {
-        if (const API_LayerStat* stat = table.GetPtr(layer.index))
+        const API_LayerStat*& stat = byIndex[static_cast<std::size_t>(layer.index)];
+        if (stat != nullptr) {
             states.push_back(LayerState{layer.index, *stat});
+            stat = nullptr;
+        }
     }
     if (states.size() == table.GetSize())
         return states;
-    std::vector<LayerState> strays;
-    for (const auto& entry : table) {
-        if (project.FindLayer(entry.key) == nullptr)
-            strays.push_back(LayerState{entry.key, entry.value});
+    // Entries for indices that name no layer (a deleted one, say) are kept for the host to judge.
+    for (std::size_t index = 1; index < byIndex.size(); ++index) {
+        if (byIndex[index] != nullptr)
+            strays.push_back(LayerState{static_cast<API_AttributeIndex>(index), *byIndex[index]});
     }
     states.insert(states.end(), strays.begin(), strays.end());
     return NormalizeStates(std::move(states));

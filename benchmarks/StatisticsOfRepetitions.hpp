@@ -1,0 +1,20 @@
+// Every benchmark's statistics over its repetitions include "min", the fastest repetition: the figure the
+// targets are judged by (Figures.hpp). Apply it to each benchmark: BENCHMARK(...)->Apply(ReportFastest).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Benchmarks {
+
+inline double Fastest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+inline void ReportFastest(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ComputeStatistics("min", &Fastest);
+}
+
+} // namespace Benchmarks
