@@ -89,9 +89,10 @@ void LayerManagerPalette::FillRows() {
     }
 }
 
+// The rows go first: should the toolkit fail on them, list and copy still match one to one.
 void LayerManagerPalette::ClearList() {
-    combinations.Clear();
     combinationList.DeleteItem(AllRows);
+    combinations.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -13,10 +13,8 @@ public:
     const char* Utf8() const { return utf8; }
 
 private:
-    static constexpr Int32 Capacity = 260; // UTF-16 code units, the NUL included
+    static constexpr Int32 MaxLength = 260; // UTF-16 code units, without the NUL
 
-    void EncodeUtf8();
-
-    char16_t utf16[Capacity] = {};
-    char utf8[Capacity * 3] = {};
+    // Three bytes per code unit always suffice: a surrogate pair, two units, takes four.
+    char utf8[MaxLength * 3 + 1] = {};
 };

@@ -69,6 +69,9 @@ void ReactToMessage(LayerManagerPalette& palette, API_PaletteMessageID message, 
 GSErrCode PaletteControlCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result) {
     if (referenceID != PaletteReferenceId)
         return NoError;
+    // A palette that cannot be built is not visible either: the host gets its answer in any case.
+    if (message == static_cast<API_PaletteMessageID>(PaletteMessage::ReportVisibility) && result != nullptr)
+        *result = 0;
     // Any message creates the palette object, whatever its code.
     RunHostReaction([message, result] { ReactToMessage(GetLayerManagerPalette(), message, result); });
     return NoError;

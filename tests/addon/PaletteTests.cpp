@@ -450,7 +450,9 @@ TEST(AddOnBoundaries, ContainEveryFailure) {
              host.SendEvent(ForgetEvent);
              host.SendPaletteMessage(6);
              EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 0u) << "no reaction without a palette";
-             EXPECT_FALSE(host.SendPaletteMessage(7).resultByteWritten);
+             const Bench::PaletteMessageResult visibility = host.SendPaletteMessage(7);
+             EXPECT_TRUE(visibility.resultByteWritten);
+             EXPECT_EQ(visibility.resultByte, 0) << "a palette that could not be built is not visible";
          },
          {}},
     };

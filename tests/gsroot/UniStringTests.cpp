@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,34 @@ TEST(UniString, InvalidTextBecomesReplacementCharacters) {
     const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
     EXPECT_EQ(UniString(loneSurrogates).ToUtf8(), "a\xEF\xBF\xBD"
                                                   "b\xEF\xBF\xBD");
+}
+
+// A buffer of the caller's: the text fits with its NUL, or the buffer holds an empty text and the call fails.
+TEST(UniString, CopiesUtf8IntoABufferOnlyWhenItFits) {
+    struct Case {
+        const char16_t* text;
+        std::size_t bufferSize;
+        bool fits;
+        std::string expected;
+    };
+    const char16_t loneSurrogate[] = {u'a', 0xD800, 0};
+    const Case cases[] = {
+        {u"", 1, true, ""},
+        {u"Wände", 7, true, "W\xC3\xA4nde"}, // 6 bytes and the NUL
+        {u"Wände", 6, false, ""},            // one byte short
+        {u"Wände", 5, false, ""},            // the umlaut would be cut
+        {u"\U0001F3E0", 5, true, "\xF0\x9F\x8F\xA0"},
+        {loneSurrogate, 5, true, "a\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.expected) + " in " + std::to_string(c.bufferSize));
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(UniString(c.text).CopyUtf8(buffer, c.bufferSize), c.fits);
+        EXPECT_EQ(std::string(buffer), c.expected);
+        EXPECT_EQ(buffer[c.bufferSize], 'x') << "wrote past the buffer";
+    }
+    EXPECT_FALSE(UniString("a").CopyUtf8(nullptr, 4));
 }
 
 TEST(UniString, LengthsCountNulsWhereTheCallerGivesThem) {

@@ -103,6 +103,25 @@ std::string UniString::ToUtf8() const {
     return result;
 }
 
+bool UniString::CopyUtf8(char* buffer, std::size_t bufferSize) const noexcept {
+    if (buffer == nullptr || bufferSize == 0) {
+        return false;
+    }
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto capacity = static_cast<int32_t>(std::min<std::size_t>(bufferSize - 1, INT32_MAX));
+    u_strToUTF8WithSub(buffer, capacity, &written, ToUStr(), static_cast<int32_t>(length),
+                       ReplacementCharacter, nullptr, &status);
+    // ICU reports a text that fills the buffer exactly without its NUL as a warning; the NUL has its own
+    // byte.
+    if (U_FAILURE(status) || written > capacity) {
+        buffer[0] = '\0';
+        return false;
+    }
+    buffer[written] = '\0';
+    return true;
+}
+
 UniString& UniString::Append(const UniString& tail) {
     if (tail.length == 0) {
         return *this;

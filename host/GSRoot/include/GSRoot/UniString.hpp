@@ -39,6 +39,11 @@ public:
     // The text as UTF-8 (the host side's convenience for logs, files and terminals).
     std::string ToUtf8() const;
 
+    // The text as NUL-terminated UTF-8 into the caller's buffer of `bufferSize` bytes; allocates nothing, so
+    // a module can use it where its own allocator must not meet the standard library's. Lone surrogates
+    // become U+FFFD. Returns false, leaving an empty text (when bufferSize >= 1), when it does not fit.
+    bool CopyUtf8(char* buffer, std::size_t bufferSize) const noexcept;
+
     // The NUL-terminated code units; never null. Valid until the string is next changed or destroyed.
     const char16_t* ToUStr() const noexcept { return units != nullptr ? units : u""; }
 
