@@ -62,10 +62,4 @@ void StoreLayerStatesBaseline(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(StoreLayerStatesBaseline)
-    ->Name("StoreLayerStatesBaseline")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Apply(Benchmarks::ReportFastest);
+BENCHMARK(StoreLayerStatesBaseline)->Name("StoreLayerStatesBaseline")->Apply(Benchmarks::ForEachLayerCount);

@@ -100,9 +100,5 @@ void NewCombinationDialogCancelled(benchmark::State& state) {
 
 BENCHMARK(CreateLayerCombinationThroughDialog)
     ->Name("CreateLayerCombination")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Apply(Benchmarks::ReportFastest);
+    ->Apply(Benchmarks::ForEachLayerCount);
 BENCHMARK(NewCombinationDialogCancelled)->Unit(benchmark::kMicrosecond)->Apply(Benchmarks::ReportFastest);

@@ -17,4 +17,10 @@ inline void ReportFastest(benchmark::internal::Benchmark* benchmark) {
     benchmark->ComputeStatistics("min", &Fastest);
 }
 
+// The project sizes of the store and create figures, which the targets compare with each other.
+inline void ForEachLayerCount(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+    ReportFastest(benchmark);
+}
+
 } // namespace Benchmarks

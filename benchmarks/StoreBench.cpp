@@ -48,10 +48,4 @@ void StoreLayerStatesThroughMenu(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(StoreLayerStatesThroughMenu)
-    ->Name("StoreLayerStates")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Apply(Benchmarks::ReportFastest);
+BENCHMARK(StoreLayerStatesThroughMenu)->Name("StoreLayerStates")->Apply(Benchmarks::ForEachLayerCount);
