@@ -169,7 +169,8 @@ TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
     };
     const Case cases[] = {
         {"growth's block", 14, 1},
-        {"copy of an old entry during growth", 14, 4},
+        {"the new value during growth", 14, 3},
+        {"copy of an old entry during growth", 14, 5},
         {"the new key without growth", 5, 1},
         {"the new value without growth", 5, 2},
     };
@@ -203,6 +204,40 @@ TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
         }
         EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
     }
+}
+
+// A key or value that lives in the table itself must survive the growths its own Add causes.
+TEST(HashTable, AddTakesKeyAndValueFromTheTableItself) {
+    MemoryProbe probe;
+    {
+        const UniString text("ein Wert, der im Speicher der Tabelle liegt");
+        HashTable<Int32, UniString> copied;
+        copied.Add(0, text);
+        for (Int32 i = 1; i < 200; ++i) {
+            ASSERT_TRUE(copied.Add(i, *copied.GetPtr(i - 1)));
+        }
+        EXPECT_EQ(*copied.GetPtr(199), text);
+
+        HashTable<Int32, UniString> moved;
+        moved.Add(0, text);
+        for (Int32 i = 1; i < 200; ++i) {
+            ASSERT_TRUE(moved.Add(i, std::move(*moved.GetPtr(i - 1))));
+        }
+        EXPECT_EQ(*moved.GetPtr(199), text);
+
+        // Each key is the value of the entry added before it.
+        HashTable<UniString, UniString> chain;
+        UniString last("Kette");
+        chain.Add(last, last + "+");
+        for (int i = 0; i < 200; ++i) {
+            const UniString& key = *chain.GetPtr(last);
+            ASSERT_TRUE(chain.Add(key, key + "+"));
+            last = last + "+";
+        }
+        EXPECT_EQ(chain.GetSize(), 201u);
+        EXPECT_TRUE(chain.ContainsKey(last));
+    }
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
 
 // The block of entries is the memory cost: during the last growth old and new storage are held together.

@@ -10,6 +10,9 @@
 // Failures: when memory runs out, Add throws GS::OutOfMemoryException and the table is as it was. An
 // exception from K's or V's constructors passes through with the same guarantee.
 //
+// Aliasing: the key and value given to Add may refer into this table itself (Add(k, *GetPtr(other))), as
+// with the standard containers: the new entry is built before any old entry moves.
+//
 // Invalidation: Add may move every entry (when it grows); pointers from GetPtr and iterators are then
 // invalid. Iteration visits every entry once, in no defined order.
 #pragma once
@@ -180,10 +183,12 @@ private:
     // The probe that Add needs: the key's slot when present (found = true), otherwise the first empty slot on
     // the key's probe sequence (NotFound when the table has no storage).
     UInt32 FindOrPrepareInsert(const K& key, UInt64 hash, bool* found) const;
-    static UInt32 FirstEmptySlotIn(const UInt8* control, UInt32 slotCount, UInt64 hash) noexcept;
 
     static UInt32 GrowthLimit(UInt32 slotCount) noexcept { return slotCount - slotCount / 8; }
-    void Grow();
+    // Doubles the capacity and adds the new entry, which is built first: `key` and `value` may refer into
+    // the old storage.
+    template <class ValueArg>
+    void GrowAndInsert(const K& key, UInt64 hash, ValueArg&& value);
 
     struct Storage {
         UInt8* control;
@@ -193,12 +198,13 @@ private:
     static Storage AllocateStorage(UInt32 slotCount);
     static void FreeStorage(UInt8* control) noexcept { MemoryManager::Free(control); }
     // Copies every entry into the same slot of `target`, a fresh storage of the same capacity.
+    // On an exception, what was built in `target` is destroyed and this table is unchanged.
     void CopyInto(const Storage& target) const;
-    // Moves (Move) or copies every entry into `target`, a fresh storage of `slotCount` slots, each to the
-    // first room on its probe sequence there.
-    // Both: on an exception, what was built in `target` is destroyed and this table is unchanged.
+    // Moves (Move) or copies every entry into `target`, a storage of `slotCount` slots that holds one entry
+    // already, in the first slot of group `usedGroup`; each goes to the first room on its probe sequence.
+    // On an exception this table is unchanged and the caller destroys what `target` holds.
     template <bool Move>
-    void RehashInto(const Storage& target, UInt32 slotCount) const;
+    void RehashInto(const Storage& target, UInt32 slotCount, UInt32 usedGroup) const;
     static void DestroyEntriesIn(const UInt8* control, Entry* slots, UInt32 slotCount) noexcept;
 
     UInt8* control = nullptr; // `capacity` control bytes; the start of the one block
@@ -374,8 +380,8 @@ bool HashTable<K, V, Hasher>::Insert(const K& key, ValueArg&& value) {
         return false;
     }
     if (growthLeft == 0) {
-        Grow();
-        slot = FirstEmptySlotIn(control, capacity, hash);
+        GrowAndInsert(key, hash, std::forward<ValueArg>(value));
+        return true;
     }
     ::new (static_cast<void*>(slots + slot)) Entry{key, std::forward<ValueArg>(value)};
     control[slot] = HashTableDetail::TagOf(hash);
@@ -420,31 +426,28 @@ UInt32 HashTable<K, V, Hasher>::FindOrPrepareInsert(const K& key, UInt64 hash, b
 }
 
 template <class K, class V, class Hasher>
-UInt32 HashTable<K, V, Hasher>::FirstEmptySlotIn(const UInt8* control, UInt32 slotCount,
-                                                 UInt64 hash) noexcept {
-    HashTableDetail::ProbeSequence probe(hash, slotCount / HashTableDetail::GroupWidth);
-    while (true) {
-        const UInt32 first = probe.FirstSlot();
-        const UInt32 empty = HashTableDetail::ControlGroup(control + first).MatchEmpty();
-        if (empty != 0) {
-            return first + static_cast<UInt32>(std::countr_zero(empty));
-        }
-        probe.Next();
-    }
-}
-
-template <class K, class V, class Hasher>
-void HashTable<K, V, Hasher>::Grow() {
+template <class ValueArg>
+void HashTable<K, V, Hasher>::GrowAndInsert(const K& key, UInt64 hash, ValueArg&& value) {
     if (capacity == MaxCapacity) {
         throw OutOfMemoryException();
     }
     const UInt32 grownCapacity = capacity == 0 ? MinCapacity : capacity * 2;
     const Storage grown = AllocateStorage(grownCapacity);
+    const HashTableDetail::ProbeSequence probe(hash, grownCapacity / HashTableDetail::GroupWidth);
+    const UInt32 newSlot = probe.FirstSlot();
+    try {
+        ::new (static_cast<void*>(grown.slots + newSlot)) Entry{key, std::forward<ValueArg>(value)};
+    } catch (...) {
+        FreeStorage(grown.control);
+        throw;
+    }
+    grown.control[newSlot] = HashTableDetail::TagOf(hash);
     constexpr bool canMove =
         std::is_nothrow_move_constructible_v<Entry> || !std::is_copy_constructible_v<Entry>;
     try {
-        RehashInto<canMove>(grown, grownCapacity);
+        RehashInto<canMove>(grown, grownCapacity, probe.Group());
     } catch (...) {
+        DestroyEntriesIn(grown.control, grown.slots, grownCapacity);
         FreeStorage(grown.control);
         throw;
     }
@@ -453,6 +456,7 @@ void HashTable<K, V, Hasher>::Grow() {
     control = grown.control;
     slots = grown.slots;
     capacity = grownCapacity;
+    ++size;
     growthLeft = GrowthLimit(grownCapacity) - size;
 }
 
@@ -493,13 +497,14 @@ void HashTable<K, V, Hasher>::CopyInto(const Storage& target) const {
 
 template <class K, class V, class Hasher>
 template <bool Move>
-void HashTable<K, V, Hasher>::RehashInto(const Storage& target, UInt32 slotCount) const {
+void HashTable<K, V, Hasher>::RehashInto(const Storage& target, UInt32 slotCount, UInt32 usedGroup) const {
     // Room is found by counting: a table that only ever gains entries fills each group from its first slot
     // on, so a group's count says where its room starts. Reading the control bytes instead would stall on
     // the byte that was just written, entry after entry.
     const UInt32 groupCount = slotCount / HashTableDetail::GroupWidth;
     auto* const filled = static_cast<UInt8*>(MemoryManager::Allocate(groupCount));
     std::memset(filled, 0, groupCount);
+    filled[usedGroup] = 1;
     const UInt8* const sourceControl = control;
     Entry* const sourceSlots = slots;
     UInt8* const targetControl = target.control;
@@ -521,7 +526,6 @@ void HashTable<K, V, Hasher>::RehashInto(const Storage& target, UInt32 slotCount
         });
     } catch (...) {
         MemoryManager::Free(filled);
-        DestroyEntriesIn(targetControl, targetSlots, slotCount);
         throw;
     }
     MemoryManager::Free(filled);
