@@ -1,5 +1,6 @@
 #include "ProbeSupport.hpp"
 
+#include <Bench/Error.hpp>
 #include <Bench/Faults.hpp>
 #include <Bench/HostCode.hpp>
 
@@ -7,48 +8,176 @@
 
 using namespace Bench;
 
-TEST(BenchFaults, RulesFailTheCallsTheyName) {
+namespace {
+
+constexpr std::optional<GSErrCode> Works = std::nullopt;
+
+FaultRule Codes(std::vector<GSErrCode> codes, UInt32 passFirst = 0, UInt32 calls = 0, bool always = false) {
+    return FaultRule{std::move(codes), passFirst, calls, always};
+}
+
+} // namespace
+
+TEST(BenchFaults, RulesFailTheCallsTheyNameWithTheirCodesInTurn) {
     struct Case {
         const char* rule;
         std::function<void(Faults&)> arm;
-        std::vector<bool> callsFail; // the next calls of the operation, in order
+        std::vector<std::optional<GSErrCode>> calls; // what the next calls of the operation get, in order
     };
+    constexpr Operation modify = Operation::ModifyAttribute;
     const Case cases[] = {
-        {"next call", [](Faults& f) { f.FailNext(Operation::ModifyAttribute, -5); }, {true, false, false}},
-        {"next three",
-         [](Faults& f) { f.FailNext(Operation::ModifyAttribute, -5, 3); },
-         {true, true, true, false}},
-        {"second only",
-         [](Faults& f) { f.FailNext(Operation::ModifyAttribute, -5, 1, 1); },
-         {false, true, false}},
-        {"always", [](Faults& f) { f.FailAlways(Operation::ModifyAttribute, -5); }, {true, true, true, true}},
+        {"next call", [](Faults& f) { f.FailNext(modify, -5); }, {-5, Works, Works}},
+        {"next three", [](Faults& f) { f.FailNext(modify, -5, 3); }, {-5, -5, -5, Works}},
+        {"second only", [](Faults& f) { f.FailNext(modify, -5, 1, 1); }, {Works, -5, Works}},
+        {"always", [](Faults& f) { f.FailAlways(modify, -5); }, {-5, -5, -5, -5}},
         {"re-armed replaces",
          [](Faults& f) {
-             f.FailAlways(Operation::ModifyAttribute, -5);
-             f.FailNext(Operation::ModifyAttribute, -5);
+             f.FailAlways(modify, -5);
+             f.FailNext(modify, -6);
          },
-         {true, false}},
+         {-6, Works}},
         {"cleared",
          [](Faults& f) {
-             f.FailAlways(Operation::ModifyAttribute, -5);
-             f.Clear(Operation::ModifyAttribute);
+             f.FailAlways(modify, -5);
+             f.ArmCall(modify, 2, Codes({-7}));
+             f.Clear(modify);
          },
-         {false, false}},
-        {"zero calls arm nothing", [](Faults& f) { f.FailNext(Operation::ModifyAttribute, -5, 0); }, {false}},
+         {Works, Works}},
+        {"zero calls arm nothing", [](Faults& f) { f.FailNext(modify, -5, 0); }, {Works}},
+        {"codes in turn",
+         [](Faults& f) {
+             f.Arm(modify, Codes({-1, -2, -3}));
+         },
+         {-1, -2, -3, Works}},
+        {"the last code goes on",
+         [](Faults& f) {
+             f.Arm(modify, Codes({-1, -2}, 1, 3));
+         },
+         {Works, -1, -2, -2, Works}},
+        {"codes in turn, then always",
+         [](Faults& f) {
+             f.Arm(modify, Codes({-1, -2}, 0, 0, true));
+         },
+         {-1, -2, -2, -2}},
+        {"one call alone", [](Faults& f) { f.ArmCall(modify, 3, Codes({-7})); }, {Works, Works, -7, Works}},
+        {"a call's rule wins over the operation's and uses its call up",
+         [](Faults& f) {
+             f.FailNext(modify, -5, 2);
+             f.ArmCall(modify, 2, Codes({-7}));
+         },
+         {-5, -7, Works}},
+        {"the operation's rule re-armed keeps the calls' rules",
+         [](Faults& f) {
+             f.ArmCall(modify, 2, Codes({-7}));
+             f.ArmCall(modify, 4, Codes({-8}));
+             f.FailNext(modify, -5);
+         },
+         {-5, -7, Works, -8, Works}},
+        {"calls count from the arming",
+         [](Faults& f) {
+             f.Take(modify);
+             f.Take(modify);
+             f.ArmCall(modify, 1, Codes({-7}));
+         },
+         {-7, Works}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.rule);
         Faults faults;
         each.arm(faults);
-        for (std::size_t call = 0; call < each.callsFail.size(); ++call) {
+        for (std::size_t call = 0; call < each.calls.size(); ++call) {
             EXPECT_EQ(faults.Take(Operation::GetAttribute), std::nullopt) << "another operation is never hit";
-            const std::optional<GSErrCode> code = faults.Take(Operation::ModifyAttribute);
-            EXPECT_EQ(code.has_value(), each.callsFail[call]) << "call " << call + 1;
-            if (code) {
-                EXPECT_EQ(*code, -5);
+            const std::optional<Injection> injection = faults.Take(modify);
+            EXPECT_EQ(injection.has_value(), each.calls[call].has_value()) << "call " << call + 1;
+            if (injection && each.calls[call]) {
+                EXPECT_EQ(injection->code, *each.calls[call]) << "call " << call + 1;
             }
         }
     }
+}
+
+TEST(BenchFaults, ARuleThatCannotBeIsRefusedWithItsReason) {
+    struct Case {
+        const char* rule;
+        std::function<void(Faults&)> arm;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no code", [](Faults& f) { f.Arm(Operation::GetAttribute, FaultRule{}); }, "needs a code"},
+        {"always and a count", [](Faults& f) { f.Arm(Operation::GetAttribute, Codes({-5}, 0, 2, true)); },
+         "takes no number of calls"},
+        {"an index where none is written",
+         [](Faults& f) {
+             f.Arm(Operation::ModifyAttribute, FaultRule{{-5}, 0, 0, false, FaultEffect::WritesIndex, -1});
+         },
+         "HostModifyAttribute writes no index"},
+        {"records where none are delivered",
+         [](Faults& f) {
+             f.Arm(Operation::GetAttribute, FaultRule{{-5}, 0, 0, false, FaultEffect::DeliversFirst, 2});
+         },
+         "HostGetAttribute delivers no records"},
+        {"call 0", [](Faults& f) { f.ArmCall(Operation::GetAttribute, 0, Codes({-5})); }, "count from 1"},
+        {"two codes for one call",
+         [](Faults& f) {
+             f.ArmCall(Operation::GetAttribute, 1, Codes({-5, -6}));
+         },
+         "takes one code"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.rule);
+        Faults faults;
+        try {
+            each.arm(faults);
+            ADD_FAILURE() << "armed";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find(each.message), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(faults.IsArmed(Operation::GetAttribute));
+        EXPECT_FALSE(faults.IsArmed(Operation::ModifyAttribute));
+    }
+}
+
+TEST(BenchFaults, AHitCallCanWorkWriteAnIndexOrDeliverItsFirstRecordsAndStillFail) {
+    BenchTest::RunningProbe probe(BenchTest::SmallProject());
+    const API_ServiceTable& table = probe.Table();
+    const auto rule = [](FaultEffect effect, Int32 value) {
+        return FaultRule{{-5}, 0, 0, false, effect, value};
+    };
+
+    probe.host.ArmFault(Operation::EnumerateAttributes, rule(FaultEffect::DeliversFirst, 2));
+    int delivered = 0;
+    const auto count = [](API_Attribute*, void* userData) {
+        ++*static_cast<int*>(userData);
+        return NoError;
+    };
+    EXPECT_EQ(table.enumerateAttributes(API_LayerID, count, &delivered), -5);
+    EXPECT_EQ(delivered, 2) << "two of the three layers, then the code";
+    BenchTest::HasLine(probe.host, LineKind::Service,
+                       "HostEnumerateAttributes(type 1) -> 0xFFFFFFFB = -5, injected after 2 records stopped "
+                       "after 2 of 3");
+
+    API_AttributeIndex current = 0;
+    probe.host.ArmFault(Operation::GetCurrentLayerCombination, rule(FaultEffect::DoesItsWork, 0));
+    EXPECT_EQ(table.getCurrentLayerCombination(&current), -5);
+    EXPECT_EQ(current, 1) << "the index is written all the same";
+    probe.host.ArmFault(Operation::GetCurrentLayerCombination, rule(FaultEffect::WritesIndex, -1));
+    EXPECT_EQ(table.getCurrentLayerCombination(&current), -5);
+    EXPECT_EQ(current, -1);
+    BenchTest::HasLine(probe.host, LineKind::Service, "-> 0xFFFFFFFB = -5, injected, index -1 written");
+
+    const API_AttributeIndex second = 2;
+    probe.host.ArmFaultOnCall(Operation::SetCurrentLayerCombination, 1, rule(FaultEffect::DoesItsWork, 0));
+    EXPECT_EQ(table.setCurrentLayerCombination(&second), -5);
+    EXPECT_EQ(probe.host.GetProject().CurrentCombination(), 2) << "the call did its work";
+
+    GS::UniString name("Neu");
+    API_Attribute created{};
+    created.header.typeID = API_LayerCombID;
+    created.header.uniStringNamePtr = &name;
+    probe.host.ArmFault(Operation::CreateAttribute, rule(FaultEffect::WritesIndex, 9));
+    EXPECT_EQ(table.createAttribute(&created, nullptr), -5);
+    EXPECT_EQ(created.header.index, 9);
+    EXPECT_EQ(probe.host.GetProject().Combinations().size(), 2u) << "nothing was created";
 }
 
 TEST(BenchFaults, AnInjectedCodeReachesTheModuleAndTheCallDoesNothing) {
@@ -106,4 +235,30 @@ TEST(BenchFaults, TheNthAllocationFailsInsideAServiceWhichThenChangesNothing) {
 
     EXPECT_EQ(probe.Table().getAttribute(&attribute), NoError);
     EXPECT_EQ(name, "Dachgeschoss");
+}
+
+TEST(BenchFaults, TheBenchsOwnFaultInsideAServiceFailsTheRunInsteadOfPassingForAHostAnswer) {
+    // A listener that throws stands for any fault of the bench's own code while it serves a call.
+    struct ThrowsOnce : TranscriptListener {
+        bool thrown = false;
+        void LineAdded(const Line& line) override {
+            if (line.kind == LineKind::Service && !thrown) {
+                thrown = true;
+                throw std::logic_error("broken listener");
+            }
+        }
+    } listener;
+    BenchTest::RunningProbe probe(BenchTest::SmallProject());
+    ASSERT_FALSE(probe.host.HasFailed());
+    probe.host.GetTranscript().AddListener(&listener);
+    API_AttributeIndex current = 0;
+    const GSErrCode code = probe.Table().getCurrentLayerCombination(&current);
+    probe.host.GetTranscript().RemoveListener(&listener);
+
+    EXPECT_EQ(code, APIERR_BADPARS) << "the module gets an answer";
+    EXPECT_TRUE(probe.host.HasFailed()) << "but the run has failed";
+    EXPECT_EQ(probe.host.FailureReason(),
+              "the bench host failed in HostGetCurrentLayerCombination: broken listener");
+    BenchTest::HasLine(probe.host, LineKind::Failure,
+                       "the bench host failed in HostGetCurrentLayerCombination");
 }

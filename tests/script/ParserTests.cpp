@@ -143,14 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "EVENT must be between 0 and 4294967295, saw 0x100000000; usage: event EVENT"},
         BadLine{"fault HostGetAttribute -2147483649",
                 "CODE must be between -2147483648 and 4294967295, saw "
-                "-2147483649; usage: fault OPERATION CODE [times N] [after N] [always]"},
-        BadLine{"fault HostGetAttribute oops",
-                "unknown code name \"oops\" (known: ok, not-handed-over, bad-pars, out-of-memory, bad-index, "
-                "name-in-use, not-reserved, missing-service); usage: fault OPERATION CODE [times N] [after "
-                "N] [always]"},
+                "-2147483649; usage: fault OPERATION CODE... [times N] [after N] [always] [call N] [work] "
+                "[deliver K] [writes INDEX]"},
+        BadLine{
+            "fault HostGetAttribute oops",
+            "unknown code name \"oops\" (known: ok, not-handed-over, bad-pars, out-of-memory, bad-index, "
+            "name-in-use, not-reserved, missing-service); usage: fault OPERATION CODE... [times N] [after "
+            "N] [always] [call N] [work] [deliver K] [writes INDEX]"},
         BadLine{"fault HostGetAtribute 1",
                 "unknown operation \"HostGetAtribute\"; did you mean \"HostGetAttribute\"?; "
-                "usage: fault OPERATION CODE [times N] [after N] [always]"},
+                "usage: fault OPERATION CODE... [times N] [after N] [always] [call N] [work] [deliver K] "
+                "[writes INDEX]"},
         BadLine{"current Entwurf", "expected \"COMBINATION\"|none (a quoted text or none), saw Entwurf; "
                                    "usage: current \"COMBINATION\"|none"},
         BadLine{"expect rows \"A\" 2",

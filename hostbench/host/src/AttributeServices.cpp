@@ -135,7 +135,13 @@ GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector
     for (const Attribute& attribute : attributes)
         indices.push_back(attribute.index);
     std::size_t delivered = 0;
+    const std::optional<Int32> limit = call.DeliveryLimit();
     for (std::size_t position = 0; position < indices.size(); ++position) {
+        if (limit && delivered >= static_cast<std::size_t>(*limit)) {
+            call.SetOutcome("stopped after " + std::to_string(delivered) + " of " +
+                            std::to_string(indices.size()));
+            return NoError;
+        }
         const API_AttributeIndex index = indices[position];
         // Where it was when the enumeration began, unless the callback changed the project since.
         const Attribute* attribute = nullptr;
@@ -304,6 +310,10 @@ GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;
+        if (const std::optional<Int32> written = call.IndexToWrite()) {
+            attribute->header.index = *written;
+            return NoError;
+        }
         const GS::UniString* name = attribute->header.uniStringNamePtr;
         if (name == nullptr || name->IsEmpty())
             return APIERR_BADPARS;
@@ -350,6 +360,10 @@ GSErrCode ServeGetCurrentLayerCombination(Host::State& state, API_AttributeIndex
     return call.Run([&] {
         if (index == nullptr)
             return APIERR_BADPARS;
+        if (const std::optional<Int32> written = call.IndexToWrite()) {
+            *index = *written;
+            return NoError;
+        }
         *index = state.project.CurrentCombination();
         call.SetOutcome(*index == 0 ? "index 0 (none: \"Individuell\")"
                                     : IndexText(state.project, API_LayerCombID, *index));

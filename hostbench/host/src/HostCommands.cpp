@@ -194,14 +194,34 @@ void Host::AsUser(const std::function<void()>& action) {
 
 // ----- Faults
 
+namespace {
+
+void DescribeFaults(Host::State& state, Operation operation) {
+    const std::string rules = state.faults.Describe(operation);
+    state.transcript.Add(LineKind::Fault,
+                         rules.empty() ? std::string(OperationName(operation)) + " works again" : rules);
+}
+
+} // namespace
+
+void Host::ArmFault(Operation operation, const FaultRule& rule) {
+    state->faults.Arm(operation, rule);
+    DescribeFaults(*state, operation);
+}
+
+void Host::ArmFaultOnCall(Operation operation, UInt32 nth, const FaultRule& rule) {
+    state->faults.ArmCall(operation, nth, rule);
+    DescribeFaults(*state, operation);
+}
+
 void Host::FailNext(Operation operation, GSErrCode code, UInt32 calls, UInt32 passFirst) {
     state->faults.FailNext(operation, code, calls, passFirst);
-    state->transcript.Add(LineKind::Fault, state->faults.Describe(operation));
+    DescribeFaults(*state, operation);
 }
 
 void Host::FailAlways(Operation operation, GSErrCode code) {
     state->faults.FailAlways(operation, code);
-    state->transcript.Add(LineKind::Fault, state->faults.Describe(operation));
+    DescribeFaults(*state, operation);
 }
 
 void Host::ClearFault(Operation operation) {

@@ -19,6 +19,9 @@ struct Host::State {
     void Violation(const std::string& what);
     // A failure the toolkit reports; the first is kept.
     void ToolkitFailure(const std::string& what);
+    // A fault of the bench's own code while it serves the module: never passed off as a host answer, it
+    // fails the run like a toolkit failure.
+    void BenchFailure(const std::string& what) { ToolkitFailure(what); }
     void Note(std::string text) { transcript.Add(LineKind::Note, std::move(text)); }
 
     // From any thread: what the debug log received, and services called from a foreign thread. They reach

@@ -12,13 +12,41 @@ std::optional<GSErrCode> ServiceCall::Admit() {
         state.Violation(what);
         return APIERR_BADPARS;
     }
-    if (const auto injected = state.faults.Take(operation)) {
+    injection = state.faults.Take(operation);
+    if (injection && injection->effect == FaultEffect::NoWork) {
         outcome.clear();
         details.clear();
-        Record(*injected, "injected");
-        return *injected;
+        Record(injection->code, "injected");
+        return injection->code;
     }
     return std::nullopt;
+}
+
+std::optional<Int32> ServiceCall::DeliveryLimit() const {
+    if (injection && injection->effect == FaultEffect::DeliversFirst)
+        return injection->value;
+    return std::nullopt;
+}
+
+std::optional<Int32> ServiceCall::IndexToWrite() const {
+    if (injection && injection->effect == FaultEffect::WritesIndex)
+        return injection->value;
+    return std::nullopt;
+}
+
+std::string ServiceCall::InjectedNote() const {
+    switch (injection->effect) {
+    case FaultEffect::DoesItsWork:
+        return "injected after the call did its work";
+    case FaultEffect::WritesIndex:
+        return "injected, index " + std::to_string(injection->value) + " written";
+    case FaultEffect::DeliversFirst:
+        return "injected after " + std::to_string(injection->value) +
+               (injection->value == 1 ? " record" : " records");
+    case FaultEffect::NoWork:
+        break;
+    }
+    return "injected";
 }
 
 void ServiceCall::Record(GSErrCode code, const std::string& note) {

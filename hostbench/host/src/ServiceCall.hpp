@@ -25,8 +25,9 @@ public:
     // An indented line below: what the call changed.
     void AddDetail(std::string text) { details.push_back(std::move(text)); }
 
-    // Does `work` (returning a host code) unless the phase forbids the call or a fault is armed for it.
-    // A failed allocation inside it becomes HostErrOutOfMemory.
+    // Does `work` (returning a host code) unless the phase forbids the call or a fault hits it; a fault
+    // that lets the call work replaces its code afterwards. A failed allocation inside it becomes
+    // HostErrOutOfMemory. Any other exception is the bench's own fault: it fails the run.
     template <class Work>
     GSErrCode Run(Work work) {
         if (const auto refused = Admit())
@@ -39,16 +40,27 @@ public:
             details.clear();
             code = HostErrOutOfMemory;
         } catch (const std::exception& error) {
-            state.ToolkitFailure(std::string("the bench host failed in ") + OperationName(operation) + ": " +
-                                 error.what());
+            state.BenchFailure(std::string("the bench host failed in ") + OperationName(operation) + ": " +
+                               error.what());
             code = APIERR_BADPARS;
+        }
+        if (injection) {
+            code = injection->code;
+            Record(code, InjectedNote());
+            return code;
         }
         Record(code, "");
         return code;
     }
 
+    // A fault that hit this call and lets it work: how many records an enumeration delivers before it
+    // stops, or the index the call writes instead of doing its work.
+    std::optional<Int32> DeliveryLimit() const;
+    std::optional<Int32> IndexToWrite() const;
+
 private:
     std::optional<GSErrCode> Admit();
+    std::string InjectedNote() const;
     void Record(GSErrCode code, const std::string& note);
 
     Host::State& state;
@@ -56,6 +68,7 @@ private:
     std::string arguments;
     std::string outcome;
     std::vector<std::string> details;
+    std::optional<Injection> injection;
 };
 
 } // namespace Bench

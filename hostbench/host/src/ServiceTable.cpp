@@ -2,7 +2,10 @@
 
 #include "Services.hpp"
 
+#include <Bench/HostCode.hpp>
+
 #include <atomic>
+#include <new>
 
 namespace Bench {
 
@@ -10,7 +13,25 @@ namespace {
 
 std::atomic<Host::State*> activeHost{nullptr};
 
-// The door of every slot: no exception passes it, a call from a foreign thread goes no further.
+// What an exception that reached a slot's door says about the bench.
+void ReportBenchFault(Host::State& state, Operation operation) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            state.BenchFailure(std::string("the bench host failed in ") + OperationName(operation) + ": " +
+                               error.what());
+        } catch (...) {
+            state.BenchFailure(std::string("the bench host failed in ") + OperationName(operation));
+        }
+    } catch (...) {
+        // Not even the failure could be written down (memory ran out): the module still gets its answer.
+    }
+}
+
+// The door of every slot: no exception passes it, a call from a foreign thread goes no further. Running out
+// of memory is a host answer; any other exception here is the bench's own fault: the module gets
+// APIERR_BADPARS, and the run fails.
 template <class Serve>
 GSErrCode Route(Operation operation, Serve serve) noexcept {
     Host::State* state = activeHost.load();
@@ -20,12 +41,16 @@ GSErrCode Route(Operation operation, Serve serve) noexcept {
         try {
             state->ReceiveForeignCall(operation);
         } catch (...) {
+            // The call is refused all the same; only its report is lost.
         }
         return APIERR_BADPARS;
     }
     try {
         return serve(*state);
+    } catch (const std::bad_alloc&) {
+        return HostErrOutOfMemory; // the host ran out of memory, as an armed allocation failure makes it
     } catch (...) {
+        ReportBenchFault(*state, operation);
         return APIERR_BADPARS;
     }
 }

@@ -78,6 +78,19 @@ std::string Arg::ToString() const {
     }
     case Kind::Command:
         return command ? command->ToString() : std::string();
+    case Kind::Numbers: {
+        std::string out;
+        for (const std::int64_t each : numbers)
+            out += (out.empty() ? "" : " ") + std::to_string(each);
+        return out;
+    }
+    case Kind::Calls: {
+        std::string out;
+        for (const Call& each : calls)
+            out += (out.empty() ? "" : " ") + each.operation +
+                   (each.arguments ? " " + Quote(*each.arguments) : "");
+        return out;
+    }
     case Kind::Flag:
         break;
     }

@@ -14,18 +14,50 @@ Bench::Operation OperationOf(const Arg& name) {
     return *operation;
 }
 
+UInt32 OptionNumber(const Command& command, const char* keyword) {
+    const Arg* option = command.Option(keyword);
+    return option != nullptr ? static_cast<UInt32>(option->number) : 0;
+}
+
+// What the hit call does besides failing: at most one of work, writes and deliver.
+void SetEffect(const Command& command, Bench::FaultRule& rule) {
+    const int effects =
+        int(command.HasOption("work")) + int(command.HasOption("writes")) + int(command.HasOption("deliver"));
+    if (effects > 1)
+        throw Failure("a fault takes one of \"work\", \"writes\" and \"deliver\"");
+    if (command.HasOption("work"))
+        rule.effect = Bench::FaultEffect::DoesItsWork;
+    if (const Arg* writes = command.Option("writes")) {
+        rule.effect = Bench::FaultEffect::WritesIndex;
+        rule.value = static_cast<Int32>(writes->number);
+    }
+    if (const Arg* deliver = command.Option("deliver")) {
+        rule.effect = Bench::FaultEffect::DeliversFirst;
+        rule.value = static_cast<Int32>(deliver->number);
+    }
+}
+
 void Fault(Runner::State& state, const Command& command) {
     const Bench::Operation operation = OperationOf(command.args[0]);
-    const auto code = static_cast<GSErrCode>(command.args[1].number);
-    const Arg* times = command.Option("times");
-    const Arg* after = command.Option("after");
-    if ((times != nullptr || after != nullptr) && command.HasOption("always"))
+    Bench::FaultRule rule;
+    for (const std::int64_t code : command.args[1].numbers)
+        rule.codes.push_back(static_cast<GSErrCode>(code));
+    const bool always = command.HasOption("always");
+    if ((command.HasOption("times") || command.HasOption("after")) && always)
         throw Failure("\"always\" fails every call: it takes neither \"times\" nor \"after\"");
-    if (command.HasOption("always"))
-        state.host.FailAlways(operation, code);
-    else
-        state.host.FailNext(operation, code, times != nullptr ? static_cast<UInt32>(times->number) : 1,
-                            after != nullptr ? static_cast<UInt32>(after->number) : 0);
+    if (const Arg* call = command.Option("call")) {
+        if (command.HasOption("times") || command.HasOption("after") || always || rule.codes.size() > 1)
+            throw Failure("\"call N\" fails that one call with one code: it takes no \"times\", \"after\" "
+                          "or \"always\"");
+        SetEffect(command, rule);
+        state.host.ArmFaultOnCall(operation, static_cast<UInt32>(call->number), rule);
+        return;
+    }
+    rule.calls = OptionNumber(command, "times");
+    rule.passFirst = OptionNumber(command, "after");
+    rule.always = always;
+    SetEffect(command, rule);
+    state.host.ArmFault(operation, rule);
 }
 
 void FaultClear(Runner::State& state, const Command& command) {

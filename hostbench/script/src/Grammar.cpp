@@ -34,6 +34,13 @@ ParamSyntax Code() {
             .hostCode = true};
 }
 
+ParamSyntax Codes() {
+    ParamSyntax codes = Code();
+    codes.display = "CODE...";
+    codes.rest = Rest::Codes;
+    return codes;
+}
+
 ParamSyntax Operation() {
     return {.display = "OPERATION", .accepts = Accept::Word, .operation = true};
 }
@@ -254,13 +261,20 @@ std::vector<CommandSyntax> BuildGrammar() {
         // Faults.
         {"fault",
          G::Fault,
-         {Operation(), Code()},
-         {{"times", {Int("N", 1, Int32Max)}}, {"after", {Int("N", 0, Int32Max)}}, {"always", {}}},
-         "Makes a host operation return a code on its next call, its next N calls (after letting N pass), or "
-         "always.",
-         "fault HostModifyAttribute -5\nfault getAttribute bad-index times 2 after 1\nfault "
-         "HostCreateAttribute "
-         "name-in-use always"},
+         {Operation(), Codes()},
+         {{"times", {Int("N", 1, Int32Max)}},
+          {"after", {Int("N", 0, Int32Max)}},
+          {"always", {}},
+          {"call", {Int("N", 1, Int32Max)}},
+          {"work", {}},
+          {"deliver", {Int("K", 0, Int32Max)}},
+          {"writes", {Int("INDEX", Int32Min, Int32Max)}}},
+         "Makes a host operation return codes, in turn, on its next calls (after letting N pass, N times, "
+         "always) or on one call; the call may work, write an index, or deliver K records first.",
+         "fault HostModifyAttribute -5\nfault getAttribute bad-index times 2 after 1\n"
+         "fault HostCreateAttribute name-in-use always\nfault HostModifyAttribute -1 -2 -3\n"
+         "fault HostGetAttribute -5 call 3\nfault HostEnumerateAttributes -5 deliver 2\n"
+         "fault HostGetCurrentLayerCombination -5 work\nfault HostGetCurrentLayerCombination -5 writes -1"},
         {"fault clear",
          G::Fault,
          {Optional(Operation())},
@@ -331,10 +345,12 @@ std::vector<CommandSyntax> BuildGrammar() {
          "expect no-log"},
         {"expect call",
          G::Check,
-         {Operation()},
+         {Operation(), Optional(Text("\"ARGUMENTS\""))},
          {{"result", {Code()}}, {"times", {Int("N", 0, Int32Max)}}},
-         "The module called a host operation since the last action (with that result; that many times).",
-         "expect call HostModifyAttribute result not-reserved\nexpect call HostGetAttribute times 2"},
+         "The module called a host operation since the last action (its arguments containing the text; with "
+         "that result; that many times).",
+         "expect call HostModifyAttribute result not-reserved\nexpect call HostGetAttribute times 2\n"
+         "expect call HostGetAttribute \"index 3\" result ok"},
         {"expect no-call",
          G::Check,
          {Operation()},

@@ -230,6 +230,10 @@ private:
             return ParseWords();
         case ParamSyntax::Rest::Command:
             return ParseNested(param);
+        case ParamSyntax::Rest::Codes:
+            return ParseCodes(param);
+        case ParamSyntax::Rest::Calls:
+            return ParseCalls();
         case ParamSyntax::Rest::None:
             break;
         }
@@ -309,6 +313,32 @@ private:
             if (tokens[pos].kind != Token::Kind::Text)
                 Fail("expected a quoted text, saw " + Seen());
             arg.texts.push_back(tokens[pos++].text);
+        }
+        return arg;
+    }
+
+    Arg ParseCodes(const ParamSyntax& param) {
+        ParamSyntax one = param; // each code as a single one
+        one.rest = ParamSyntax::Rest::None;
+        one.display = "CODE";
+        Arg arg;
+        arg.kind = Arg::Kind::Numbers;
+        do
+            arg.numbers.push_back(ParseValue(one).number);
+        while (!AtEnd() && !AtOptionKeyword());
+        return arg;
+    }
+
+    // OPERATION ["ARGS"] ..., none at all for "no calls".
+    Arg ParseCalls() {
+        const ParamSyntax operation{.display = "OPERATION", .accepts = ParamSyntax::Word, .operation = true};
+        Arg arg;
+        arg.kind = Arg::Kind::Calls;
+        while (!AtEnd() && !AtOptionKeyword()) {
+            Arg::Call call{ParseValue(operation).text, std::nullopt};
+            if (!AtEnd() && tokens[pos].kind == Token::Kind::Text)
+                call.arguments = tokens[pos++].text;
+            arg.calls.push_back(std::move(call));
         }
         return arg;
     }

@@ -126,6 +126,19 @@ std::optional<GSErrCode> ResultOf(const Bench::Line& line) {
     return static_cast<GSErrCode>(static_cast<std::uint32_t>(value));
 }
 
+// The arguments of a call line: what stands between the operation's parentheses.
+std::string_view ArgumentsOf(const Bench::Line& line) {
+    const std::size_t open = line.text.find('(');
+    const std::size_t close = line.text.find(") -> ");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return {};
+    return std::string_view(line.text).substr(open + 1, close - open - 1);
+}
+
+bool ArgumentsContain(const Bench::Line& line, const std::optional<std::string>& part) {
+    return !part || ArgumentsOf(line).find(*part) != std::string_view::npos;
+}
+
 std::vector<const Bench::Line*> CallsSinceAction(Runner::State& state, const std::string& operation) {
     std::vector<const Bench::Line*> calls;
     for (const Bench::Line* line : LinesSinceAction(state, Bench::LineKind::Service))
@@ -136,11 +149,14 @@ std::vector<const Bench::Line*> CallsSinceAction(Runner::State& state, const std
 
 void ExpectCall(Runner::State& state, const Command& command) {
     const std::string& operation = command.args[0].text;
+    const std::optional<std::string> arguments =
+        command.Has(1) ? std::optional<std::string>(command.args[1].text) : std::nullopt;
     const std::vector<const Bench::Line*> calls = CallsSinceAction(state, operation);
     std::vector<const Bench::Line*> matching;
     const Arg* result = command.Option("result");
     for (const Bench::Line* call : calls)
-        if (result == nullptr || ResultOf(*call) == static_cast<GSErrCode>(result->number))
+        if ((result == nullptr || ResultOf(*call) == static_cast<GSErrCode>(result->number)) &&
+            ArgumentsContain(*call, arguments))
             matching.push_back(call);
     const Arg* times = command.Option("times");
     const bool holds =
@@ -148,6 +164,8 @@ void ExpectCall(Runner::State& state, const Command& command) {
     if (holds)
         return;
     std::string expected = operation;
+    if (arguments)
+        expected += " with arguments containing " + Quote(*arguments);
     if (result != nullptr)
         expected += " returning " + Bench::FormatHostCode(static_cast<GSErrCode>(result->number));
     expected += times != nullptr ? " called " + std::to_string(times->number) + " times" : " called";

@@ -169,8 +169,11 @@ public:
     // checked around it. Exceptions (DG::Driver::Refused among them) pass through.
     void AsUser(const std::function<void()>& action);
 
-    // ----- Fault injection (see <Bench/Faults.hpp>); each writes a "fault" line. A call that the rule hits
-    // does nothing and returns the code; its "host" line says "injected".
+    // ----- Fault injection (see <Bench/Faults.hpp>); each writes a "fault" line with the operation's rules.
+    // A call that a rule hits returns the rule's code; its "host" line says "injected". ArmFault and
+    // ArmFaultOnCall throw Bench::Error for a rule that cannot be (Faults::Arm says which).
+    void ArmFault(Operation operation, const FaultRule& rule);
+    void ArmFaultOnCall(Operation operation, UInt32 nth, const FaultRule& rule);
     void FailNext(Operation operation, GSErrCode code, UInt32 calls = 1, UInt32 passFirst = 0);
     void FailAlways(Operation operation, GSErrCode code);
     void ClearFault(Operation operation);

@@ -33,7 +33,13 @@ struct LayerStateWords {
 struct Command;
 
 struct Arg {
-    enum class Kind { Number, Text, Word, States, Texts, Flag, Command };
+    enum class Kind { Number, Text, Word, States, Texts, Flag, Command, Numbers, Calls };
+
+    // One expected host call: the operation and, when given, a text its arguments contain.
+    struct Call {
+        std::string operation;
+        std::optional<std::string> arguments;
+    };
 
     Kind kind = Kind::Flag;
     std::int64_t number = 0;
@@ -41,6 +47,8 @@ struct Arg {
     LayerStateWords states;                 // States
     std::vector<std::string> texts;         // Texts
     std::shared_ptr<const Command> command; // Command: a nested line ("expect refused click 3")
+    std::vector<std::int64_t> numbers;      // Numbers: host codes
+    std::vector<Call> calls;                // Calls
 
     bool IsNumber() const { return kind == Kind::Number; }
     bool IsText() const { return kind == Kind::Text; }

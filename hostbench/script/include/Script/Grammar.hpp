@@ -16,7 +16,15 @@ enum class CommandGroup { Module, Project, Host, User, Fault, Output, Check };
 struct ParamSyntax {
     enum Accept : unsigned { Text = 1, Number = 2, Word = 4 };
     // How a parameter that ends the line consumes it.
-    enum class Rest { None, States, Texts, Words, Command };
+    enum class Rest {
+        None,
+        States,  // layer state words
+        Texts,   // quoted texts
+        Words,   // bare words (help)
+        Command, // a nested user action
+        Codes,   // host codes, one at least
+        Calls,   // operations, each optionally followed by a quoted text its arguments must contain
+    };
 
     std::string_view display = {};            // how usage shows it: "LAYER" in quotes, N, on|off
     unsigned accepts = 0;                     // Accept bits
