@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -113,6 +115,71 @@ TEST(BenchLoader, EntryPointsCalledTooEarlyGetTheModulesOwnAnswer) {
     EXPECT_EQ(host.HandOver(), NoError);
     EXPECT_EQ(host.Describe(), API_AddOnLoad_Normal);
     EXPECT_THROW(host.RunMenu(32500), Error) << "nothing runs before Initialize";
+}
+
+TEST(BenchLoader, TheStepsOneAtATimeRefuseOnlyWhatWouldJumpIntoTheUnknown) {
+    Host host;
+    host.OpenLibrary(ProbePath("bench-probe"));
+    EXPECT_THROW(host.Describe(), Error) << "no entry table yet: the host has nothing to call";
+    EXPECT_EQ(host.HandOver(), NoError) << "the exports work before the entry table";
+    const API_EntryTable& table = host.FetchEntryTable(0xA5);
+    EXPECT_EQ(table.interfaceStamp, API_InterfaceStamp);
+    EXPECT_EQ(table.reserved[75], 0) << "the probe zeroed the host's pattern";
+    EXPECT_EQ(host.Initialize(), NoError);
+    EXPECT_EQ(host.GetPhase(), Phase::Running);
+    EXPECT_EQ(host.Initialize(), APIERR_BADPARS) << "twice: the host refuses the second registration";
+    EXPECT_EQ(host.Release(), NoError);
+    EXPECT_EQ(host.Release(), APIERR_BADPARS) << "after the release the window is no longer registered";
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+TEST(BenchLoader, InitializeWithoutAServiceTableLeavesTheModuleNotRunning) {
+    Host host;
+    host.Open(ProbePath("bench-probe"));
+    EXPECT_EQ(host.Initialize(), APIERR_NOTHANDEDOVER);
+    EXPECT_EQ(host.GetPhase(), Phase::Loaded);
+    EXPECT_THROW(host.SendEvent(0x1), Error);
+}
+
+TEST(BenchLoader, TheEntryTableReadsFieldByFieldWithWhatTheModuleLeftUnwritten) {
+    API_EntryTable table;
+    std::memset(&table, 0xA5, sizeof table);
+    table.interfaceStamp = API_InterfaceStamp;
+    table.describeAddOn = nullptr;
+    table.reserved[3] = 0;
+    const std::vector<std::string> expected = {
+        "interfaceStamp 0x001B0001",
+        "filler1 0xA5A5A5A5",
+        "describeAddOn null",
+        "registerInterface left as the host filled it",
+        "initialize left as the host filled it",
+        "releaseAddOn left as the host filled it",
+        "buildStamp 2779096485",
+        "reserved: 76 bytes, 75 of them not 0",
+    };
+    EXPECT_EQ(DescribeEntryTable(table, 0xA5), expected);
+    std::memset(&table, 0, sizeof table);
+    table.initialize = [](void*) { return NoError; };
+    EXPECT_EQ(DescribeEntryTable(table, 0)[4], "initialize set");
+    EXPECT_EQ(DescribeEntryTable(table, 0)[7], "reserved: 76 bytes, all 0");
+}
+
+TEST(BenchLoader, ListsExactlyWhatAModuleFileExports) {
+    // The probe has no version script: what it links in binds across modules too, and shows here.
+    const std::vector<std::string> exports = ModuleExports(ProbePath("bench-probe"));
+    const auto has = [&exports](const char* name) {
+        return std::find(exports.begin(), exports.end(), name) != exports.end();
+    };
+    EXPECT_TRUE(has("GetExportedFuncAddrs") && has("SetImportedFuncAddrs") && has("ProbeServiceTable"));
+    EXPECT_TRUE(has("_Z16HostGetAttributeP13API_Attribute"));
+    EXPECT_FALSE(has("memcpy") || has("dlopen")) << "what the module imports is no export";
+    EXPECT_TRUE(std::is_sorted(exports.begin(), exports.end()));
+    const std::vector<std::string> without = ModuleExports(ProbePath("bench-probe-no-setimported"));
+    EXPECT_EQ(std::find(without.begin(), without.end(), "SetImportedFuncAddrs"), without.end());
+    const std::filesystem::path notes = std::filesystem::temp_directory_path() / "bench-exports-notes.txt";
+    std::ofstream(notes) << "kein Modul\n";
+    EXPECT_THROW(ModuleExports(notes), ModuleError);
+    std::filesystem::remove(notes);
 }
 
 TEST(BenchLoader, OnlyOneHostAtATime) {

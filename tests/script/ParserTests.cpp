@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"frobnicate", "unknown command \"frobnicate\" (help lists the commands)"},
         BadLine{"lod", "unknown command \"lod\"; did you mean \"load\"?"},
         BadLine{"expect",
-                "\"expect\" must be followed by one of alert, no-alert, log, no-log, call, no-call, line, "
-                "no-line, combination, no-combination, layer, current, rows, selected, rect, text, "
+                "\"expect\" must be followed by one of alert, exports, no-alert, log, no-log, call, no-call, "
+                "line, no-line, combination, no-combination, layer, current, rows, selected, rect, text, "
                 "enabled, disabled, menu, window, front, result, refused, failure, saw the end of the line"},
         // its arguments
         BadLine{"layer hide",

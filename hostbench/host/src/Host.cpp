@@ -34,6 +34,25 @@ std::string Hex32(UInt32 value) {
     return text;
 }
 
+std::string Hex8(UInt8 value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+// Refuses to call an entry point the host does not have: before GetExportedFuncAddrs, or from a table whose
+// stamps or entries are not what the host needs (it would call whatever the module left there).
+void RequireEntryPoints(const Host::State& state) {
+    state.RequireLoaded();
+    if (!state.entriesFetched)
+        throw Error("the host has no entry points yet: GetExportedFuncAddrs first");
+    try {
+        state.library->CheckEntryTable(state.entries);
+    } catch (const ModuleError& error) {
+        throw Error(std::string("the host calls no entry point: ") + error.what());
+    }
+}
+
 // dlclose, with the module's static destruction checked like any call into it, and the host forgetting
 // everything of the module's.
 void DropModule(Host::State& state) {
@@ -46,6 +65,7 @@ void DropModule(Host::State& state) {
     RSRemoveModuleImageCache(state.resources);
     state.resources = InvalidResModule;
     std::memset(&state.entries, 0, sizeof state.entries);
+    state.entriesFetched = false;
     state.handedOver = false;
     state.released = false;
     state.menus.clear();
@@ -99,6 +119,19 @@ void Host::Load(const std::filesystem::path& module) {
 }
 
 void Host::Open(const std::filesystem::path& module) {
+    OpenLibrary(module);
+    FetchEntryTable();
+    try {
+        state->library->CheckEntryTable(state->entries);
+    } catch (const ModuleError& error) {
+        state->Note(error.what());
+        DropModule(*state);
+        state->modulePath.clear();
+        throw;
+    }
+}
+
+void Host::OpenLibrary(const std::filesystem::path& module) {
     if (state->library)
         throw Error("a module is loaded already: \"" + state->modulePath.string() + "\"");
     state->phase = Phase::Loading;
@@ -115,6 +148,15 @@ void Host::Open(const std::filesystem::path& module) {
     state->phase = Phase::Loaded;
     state->Note("module loaded: \"" + module.string() + "\"");
     std::memset(&state->entries, 0, sizeof state->entries);
+    state->entriesFetched = false;
+    state->resources = RSOpenResourceFile(module.c_str());
+    if (state->resources == InvalidResModule)
+        state->Note("the module file carries no resources: its menus cannot be built");
+}
+
+const API_EntryTable& Host::FetchEntryTable(UInt8 pattern) {
+    state->RequireLoaded();
+    std::memset(&state->entries, pattern, sizeof state->entries);
     API_GetExportedFuncAddrsProc* getExported = state->library->GetExportedFuncAddrs();
     CallModule(
         *state, API_GetExportedFuncAddrsName, "entry table",
@@ -126,17 +168,23 @@ void Host::Open(const std::filesystem::path& module) {
             return "stamps " + Hex32(state->entries.interfaceStamp) + " and " +
                    std::to_string(state->entries.buildStamp);
         });
-    try {
-        state->library->CheckEntryTable(state->entries);
-    } catch (const ModuleError& error) {
-        state->Note(error.what());
-        DropModule(*state);
-        state->modulePath.clear();
-        throw;
-    }
-    state->resources = RSOpenResourceFile(module.c_str());
-    if (state->resources == InvalidResModule)
-        state->Note("the module file carries no resources: its menus cannot be built");
+    state->entriesFetched = true;
+    return state->entries;
+}
+
+const API_EntryTable& Host::EntryTable() const {
+    return state->entries;
+}
+
+std::vector<std::string> Host::ModuleExports() const {
+    state->RequireLoaded();
+    return Bench::ModuleExports(state->modulePath);
+}
+
+void Host::OverwriteServiceTable(UInt8 pattern) {
+    std::memset(&state->table, pattern, sizeof state->table);
+    state->transcript.Add(LineKind::Fault,
+                          "the host overwrites its own copy of the service table with " + Hex8(pattern));
 }
 
 GSErrCode Host::HandOver() {
@@ -159,7 +207,7 @@ GSErrCode Host::HandOver() {
 }
 
 Int32 Host::Describe() {
-    state->RequireLoaded();
+    RequireEntryPoints(*state);
     const Phase previous = state->phase;
     state->phase = Phase::Describing;
     API_AddOnDescription description;
@@ -176,7 +224,7 @@ Int32 Host::Describe() {
 }
 
 GSErrCode Host::RegisterInterface() {
-    state->RequireLoaded();
+    RequireEntryPoints(*state);
     const Phase previous = state->phase;
     state->phase = Phase::Registering;
     const auto result = CallModule(
@@ -186,19 +234,21 @@ GSErrCode Host::RegisterInterface() {
 }
 
 GSErrCode Host::Initialize() {
-    state->RequireLoaded();
+    RequireEntryPoints(*state);
+    const Phase previous = state->phase;
     state->phase = Phase::Initializing;
     // The context the module keeps until ReleaseAddOn: the host's own state, opaque to the module.
     void* context = state.get();
     const auto result = CallModule(
         *state, "Initialize", "context", [&] { return state->entries.initialize(context); }, CodeText);
-    state->phase = Phase::Running;
+    // Without a service table the module can have done nothing: it is not running.
+    state->phase = state->handedOver ? Phase::Running : previous;
     state->released = false;
     return result.value_or(APIERR_BADPARS);
 }
 
 GSErrCode Host::Release() {
-    state->RequireLoaded();
+    RequireEntryPoints(*state);
     if (state->moduleCallDepth > 0)
         throw Error("cannot release the module while a call into it is running");
     state->phase = Phase::Releasing;

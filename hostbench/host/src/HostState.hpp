@@ -48,6 +48,7 @@ struct Host::State {
     Phase phase = Phase::NotLoaded;
     std::unique_ptr<ModuleLibrary> library;
     API_EntryTable entries{};
+    bool entriesFetched = false; // GetExportedFuncAddrs has filled `entries`
     std::filesystem::path modulePath;
     GSResModule resources = InvalidResModule;
     AddOnDescription description;

@@ -1,6 +1,8 @@
 #include <Bench/Module.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <system_error>
 
@@ -76,6 +78,38 @@ void ModuleLibrary::CheckEntryTable(const API_EntryTable& table) const {
         if (!entry.present)
             throw ModuleError("module " + Quote(path) + " gives no " + entry.name + " entry point");
     }
+}
+
+namespace {
+
+template <class Pointer>
+std::string PointerField(const char* name, Pointer pointer, UInt8 pattern) {
+    unsigned char bytes[sizeof pointer];
+    std::memcpy(bytes, &pointer, sizeof pointer);
+    const bool asFilled = pattern != 0 && std::all_of(std::begin(bytes), std::end(bytes),
+                                                      [pattern](unsigned char b) { return b == pattern; });
+    return std::string(name) + (pointer == nullptr ? " null"
+                                : asFilled         ? " left as the host filled it"
+                                                   : " set");
+}
+
+} // namespace
+
+std::vector<std::string> DescribeEntryTable(const API_EntryTable& table, UInt8 pattern) {
+    const auto zero =
+        static_cast<std::size_t>(std::count(std::begin(table.reserved), std::end(table.reserved), UInt8{0}));
+    const std::size_t reserved = sizeof table.reserved;
+    return {
+        "interfaceStamp " + Hex32(table.interfaceStamp),
+        "filler1 " + Hex32(table.filler1),
+        PointerField("describeAddOn", table.describeAddOn, pattern),
+        PointerField("registerInterface", table.registerInterface, pattern),
+        PointerField("initialize", table.initialize, pattern),
+        PointerField("releaseAddOn", table.releaseAddOn, pattern),
+        "buildStamp " + std::to_string(table.buildStamp),
+        "reserved: " + std::to_string(reserved) + " bytes, " +
+            (zero == reserved ? std::string("all 0") : std::to_string(reserved - zero) + " of them not 0"),
+    };
 }
 
 } // namespace Bench

@@ -10,7 +10,10 @@
 //
 // Loading, step by step (Load does all five; each step writes "call"/"ret" lines and returns what the module
 // returned):
-//   Open(path)           dlopen, both exports, GetExportedFuncAddrs, stamp check; throws ModuleError
+//   Open(path)           OpenLibrary, FetchEntryTable, stamp check; throws ModuleError (the module is
+//   dropped)
+//     OpenLibrary(path)  dlopen and both exports (the module's static initialisation runs)
+//     FetchEntryTable()  GetExportedFuncAddrs into a table the host filled with a byte of its choice
 //   HandOver()           SetImportedFuncAddrs with the table (slots taken out by RemoveService are null)
 //   Describe()           DescribeAddOn
 //   RegisterInterface()  RegisterInterface: menus are built from the module's "STRS" resources
@@ -18,8 +21,11 @@
 // and at the end:
 //   Release()            ReleaseAddOn; afterwards the host forgets the module's menus, handlers and windows
 //   Unload()             dlclose (the module's static destruction; done by the destructor too)
-// The steps may be called in any order, so that a test can call an entry point too early; the module's
-// answer is what it is. Release and Unload throw Bench::Error while a call into the module is running (from
+// The steps may be called in any order, so that a test can call an entry point too early, twice or after
+// the release; the module's answer is what it is. An entry point is called only from an entry table that
+// GetExportedFuncAddrs filled with the host's stamps and four entries (else Bench::Error): the host never
+// jumps to what the module left unwritten. Initialize makes the module running only once a service table
+// was handed over. Release and Unload throw Bench::Error while a call into the module is running (from
 // a step source inside a modal dialog, say): the host never pulls the module out from under itself.
 //
 // Module faults never escape as exceptions: an exception that leaves a call into the module, a service called
@@ -119,6 +125,13 @@ public:
     // ----- The module (see the steps above)
     void Load(const std::filesystem::path& module);
     void Open(const std::filesystem::path& module);
+    void OpenLibrary(const std::filesystem::path& module);
+    // Fills the host's entry table with `pattern`, lets the module fill it, and returns it (see
+    // DescribeEntryTable in <Bench/Module.hpp>). Throws Bench::Error when no module is loaded.
+    const API_EntryTable& FetchEntryTable(UInt8 pattern = 0);
+    const API_EntryTable& EntryTable() const;
+    // The loaded module file's dynamic exports, sorted (ModuleExports in <Bench/Module.hpp>).
+    std::vector<std::string> ModuleExports() const;
     GSErrCode HandOver();
     Int32 Describe();
     GSErrCode RegisterInterface();
@@ -138,6 +151,9 @@ public:
     void RemoveService(Operation operation);
     void RestoreService(Operation operation);
     bool OffersService(Operation operation) const;
+    // The host overwrites its own copy of the table, the one it handed over, with `pattern`: a module that
+    // kept the host's pointer instead of a copy now calls whatever that makes of its slots.
+    void OverwriteServiceTable(UInt8 pattern = 0);
 
     // ----- Menus (registered by the module)
     const std::vector<Menu>& Menus() const;

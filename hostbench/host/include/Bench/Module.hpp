@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Bench {
 
@@ -49,5 +50,14 @@ private:
     API_GetExportedFuncAddrsProc* getExported = nullptr;
     API_SetImportedFuncAddrsProc* setImported = nullptr;
 };
+
+// The entry table field by field, one line each, as the host reads it after GetExportedFuncAddrs filled a
+// table that the host had filled with the byte `pattern`: "interfaceStamp 0x001B0001", "describeAddOn set"
+// (or "null", or "left as the host filled it"), ..., "reserved: 76 bytes, all 0".
+std::vector<std::string> DescribeEntryTable(const API_EntryTable& table, UInt8 pattern);
+
+// The names the module file's dynamic symbol table defines for other modules to bind to (what `nm -D
+// --defined-only` lists), sorted. Reads the file; throws ModuleError for a file that is no ELF file.
+std::vector<std::string> ModuleExports(const std::filesystem::path& path);
 
 } // namespace Bench
