@@ -47,12 +47,12 @@ public:
     ModuleLifetime(const ModuleLifetime&) = delete;
     ModuleLifetime& operator=(const ModuleLifetime&) = delete;
 
-    void HoldContext(void* context);
+    // The host's context is opaque to the add-on: only whether it is held tells anything, at unload.
+    void HoldContext();
     void ForgetContext();
 
 private:
     ModuleFilePath moduleFilePath;
-    void* hostContext = nullptr;
     bool holdsContext = false;
 };
 
@@ -78,13 +78,11 @@ ModuleLifetime::~ModuleLifetime() {
     }
 }
 
-void ModuleLifetime::HoldContext(void* context) {
-    hostContext = context;
+void ModuleLifetime::HoldContext() {
     holdsContext = true;
 }
 
 void ModuleLifetime::ForgetContext() {
-    hostContext = nullptr;
     holdsContext = false;
 }
 
@@ -96,13 +94,10 @@ ModuleLifetime moduleLifetime;
 void TogglePalette() {
     try {
         LayerManagerPalette& palette = GetLayerManagerPalette();
-        if (palette.IsVisible()) {
-            HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuHidden);
-            palette.Hide();
-        } else {
-            HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuShown);
-            palette.Show(PaletteShowReference);
-        }
+        if (palette.IsVisible())
+            palette.HideUnchecked();
+        else
+            palette.ShowChecked();
     } catch (const PaletteError&) {
         ShowAlert(AlertIds::UnexpectedAddOnError);
     }
@@ -125,7 +120,7 @@ void OpenLayerManagerDialog() {
 // ---------------------------------------------------------------------------------------------------------
 // Handlers
 
-GSErrCode MenuCommandHandler(const API_MenuParams* params) {
+GSErrCode MenuCommandHandler(const API_MenuParams* params) noexcept {
     if (params == nullptr)
         return NoError;
     RunUserCommand([menu = params->menuResID] {
@@ -146,31 +141,34 @@ GSErrCode MenuCommandHandler(const API_MenuParams* params) {
     return NoError;
 }
 
-// The host's project-event bits, of which the add-on subscribes to eight; each reacts to its exact value.
-constexpr GSFlags ProjectEventMask = 0x000C00E7;
+// The eight events the add-on reacts to; each by its exact value.
+constexpr GSFlags ProjectEventMask =
+    API_ProjectEvent_New | API_ProjectEvent_Open | API_ProjectEvent_Save | API_ProjectEvent_Quit |
+    API_ProjectEvent_Close | API_ProjectEvent_SharedProjectChange | API_ProjectEvent_AttributeChanged |
+    API_ProjectEvent_LayerCombinationChanged;
 
 // Only the listed values create the palette object; the list is refreshed before the tracking looks for
 // the last-used combination's row in it.
 void ReactToProjectEvent(API_NotifyEventID event) {
     switch (event) {
-    case 0x00000001:
-    case 0x00000002:
-    case 0x00000004:
-    case 0x00000080: {
+    case API_ProjectEvent_New:
+    case API_ProjectEvent_Open:
+    case API_ProjectEvent_Save:
+    case API_ProjectEvent_SharedProjectChange: {
         LayerManagerPalette& palette = GetLayerManagerPalette();
         palette.RefreshList();
         palette.TrackCurrentCombination();
         break;
     }
-    case 0x00000020:
-    case 0x00000040: {
+    case API_ProjectEvent_Quit:
+    case API_ProjectEvent_Close: {
         LayerManagerPalette& palette = GetLayerManagerPalette();
         palette.ResetLastUsed();
         palette.ClearList();
         break;
     }
-    case 0x00040000:
-    case 0x00080000:
+    case API_ProjectEvent_AttributeChanged:
+    case API_ProjectEvent_LayerCombinationChanged:
         GetLayerManagerPalette().TrackCurrentCombination();
         break;
     default:
@@ -178,7 +176,7 @@ void ReactToProjectEvent(API_NotifyEventID event) {
     }
 }
 
-GSErrCode ProjectEventHandler(API_NotifyEventID event, Int32 /*param*/) {
+GSErrCode ProjectEventHandler(API_NotifyEventID event, Int32 /*param*/) noexcept {
     RunHostReaction([event] { ReactToProjectEvent(event); });
     return NoError;
 }
@@ -186,7 +184,7 @@ GSErrCode ProjectEventHandler(API_NotifyEventID event, Int32 /*param*/) {
 // ---------------------------------------------------------------------------------------------------------
 // Entry points
 
-Int32 DescribeAddOn(API_AddOnDescription* description) {
+Int32 DescribeAddOn(API_AddOnDescription* description) noexcept {
     if (!ACAPI_IsServiceTableHandedOver() || description == nullptr)
         return API_AddOnLoad_Declined;
     try {
@@ -209,7 +207,7 @@ GSErrCode RegisterMenu(GSResID menu, Int32 placement, const char* commandWord) {
 }
 
 // Every menu is registered whatever became of the others; only the last one's result reaches the host.
-GSErrCode RegisterInterface(void* /*unused*/) {
+GSErrCode RegisterInterface(void* /*unused*/) noexcept {
     if (!ACAPI_IsServiceTableHandedOver())
         return APIERR_NOTHANDEDOVER;
     RegisterMenu(ResourceIds::PaletteMenu, API_MenuPlacement_Window, "PALETTE");
@@ -223,13 +221,16 @@ GSErrCode LogInitializeFailure(GSErrCode result, const char* what) {
     return result;
 }
 
-// The host shows the palette's check mark, sends it its messages and keeps its place among the windows.
-constexpr GSFlags PaletteControlWord = 0x000003F7;
+// Everything the host offers a palette but docking: the palette floats where the user put it.
+constexpr GSFlags PaletteControlWord =
+    API_PaletteControl_Dismiss | API_PaletteControl_Suspend | API_PaletteControl_Busy |
+    API_PaletteControl_Present | API_PaletteControl_Query | API_PaletteControl_KeepPlace |
+    API_PaletteControl_MenuItem | API_PaletteControl_InFront | API_PaletteControl_Resize;
 
-GSErrCode Initialize(void* hostContext) {
+GSErrCode Initialize(void* /*hostContext*/) noexcept {
     if (!ACAPI_IsServiceTableHandedOver())
         return APIERR_NOTHANDEDOVER;
-    moduleLifetime.HoldContext(hostContext);
+    moduleLifetime.HoldContext();
     LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::PaletteMenu, MenuCommandHandler),
                          "ACAPI_Install_MenuHandler PALETTE");
     LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::SaveToLastUsedMenu, MenuCommandHandler),
@@ -243,7 +244,7 @@ GSErrCode Initialize(void* hostContext) {
                                 "ACAPI_RegisterModelessWindow");
 }
 
-GSErrCode ReleaseAddOn(void* /*unused1*/, void* /*unused2*/) {
+GSErrCode ReleaseAddOn(void* /*unused1*/, void* /*unused2*/) noexcept {
     if (!ACAPI_IsServiceTableHandedOver())
         return APIERR_NOTHANDEDOVER;
     const GSErrCode result = HostUnregisterModelessWindow(PaletteReferenceId);
@@ -256,7 +257,7 @@ GSErrCode ReleaseAddOn(void* /*unused1*/, void* /*unused2*/) {
 // ---------------------------------------------------------------------------------------------------------
 // The module's two exports
 
-extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(API_EntryTable* table) {
+extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(API_EntryTable* table) noexcept {
     if (table == nullptr)
         return;
     std::memset(table, 0, sizeof(API_EntryTable));
@@ -268,10 +269,9 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(API_
     table->buildStamp = API_BuildStamp;
 }
 
+// A table that does not fit this module (null, of another major version, smaller than the one it was built
+// for) is refused and not used; a newer host's longer table is read only as far as this module knows it.
 extern "C" __attribute__((visibility("default"))) GSErrCode
-SetImportedFuncAddrs(const API_ServiceTable* table) {
-    if (table == nullptr)
-        return APIERR_BADPARS;
-    ACAPI_SetServiceTable(table);
-    return NoError;
+SetImportedFuncAddrs(const API_ServiceTable* table) noexcept {
+    return ACAPI_SetServiceTable(table);
 }

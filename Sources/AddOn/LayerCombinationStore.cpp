@@ -1,27 +1,13 @@
 #include "LayerCombinationStore.hpp"
 
+#include "AttributeRecords.hpp"
 #include "Errors.hpp"
-
-#include <cstring>
 
 namespace {
 
-// The host reads records of which only a few fields are meaningful; every other byte must be zero.
-API_Attribute ZeroedAttribute(API_AttrTypeID type) {
-    API_Attribute attribute;
-    std::memset(&attribute, 0, sizeof attribute);
-    attribute.header.typeID = type;
-    return attribute;
-}
-
-API_AttributeDefExt DefinitionsFor(LayerStatTable& table) {
-    API_AttributeDefExt definitions;
-    std::memset(&definitions, 0, sizeof definitions);
-    definitions.layerStats = &table;
-    return definitions;
-}
-
-// The flag word travels whole: bits this add-on does not know of are the host's and must survive a store.
+// A layer state holds 16 bits of flags: the low half of the layer's flag word is kept as it is, no bit
+// tested or masked, so that bits this add-on does not know of survive a store; the high half has no place
+// in a layer state.
 API_LayerStat StateOf(const API_Attribute& layer) {
     API_LayerStat state;
     state.flags = static_cast<UInt16>(layer.header.flags & 0xFFFFu);

@@ -17,15 +17,13 @@ public:
     ~LayerManagerDialog() override;
 
 private:
-    void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override;
-    void PanelOpened(const DG::PanelOpenEvent& ev) override;
-    void PanelResized(const DG::PanelResizeEvent& ev) override;
-    void ButtonClicked(const DG::ButtonClickEvent& ev) override;
+    // The toolkit's notifications: nothing they meet is thrown back into it.
+    void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) noexcept override;
+    void PanelOpened(const DG::PanelOpenEvent& ev) noexcept override;
+    void PanelResized(const DG::PanelResizeEvent& ev) noexcept override;
+    void ButtonClicked(const DG::ButtonClickEvent& ev) noexcept override;
 
-    void FillList();
-    void FitColumn();
     void MoveItemsBy(Int16 horizontal, Int16 vertical);
-    bool StoreIntoSelected();
 
     DG::Button saveButton;
     DG::Button cancelButton;

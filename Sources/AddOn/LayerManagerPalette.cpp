@@ -2,15 +2,15 @@
 
 #include "AddOnMain.hpp"
 #include "Alerts.hpp"
+#include "AttributeRecords.hpp"
 #include "Boundaries.hpp"
+#include "CombinationList.hpp"
 #include "Errors.hpp"
 #include "NewLayerCombinationDialog.hpp"
 #include "ResourceIds.hpp"
 
 #include <ACAPI/ACAPI.hpp>
-#include <RS/RS.hpp>
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -19,10 +19,8 @@ constexpr Int16 SaveButtonItem = 1;
 constexpr Int16 CombinationListItem = 2;
 constexpr Int16 NewButtonItem = 3;
 
-constexpr Int16 NameColumn = 1;
-constexpr Int16 LastRow = -1;
-constexpr Int16 AllRows = 0;
-constexpr Int16 NoRow = 0;
+// What the palette passes when it shows itself: in front of the host's other windows.
+constexpr Int16 PaletteShowReference = -32768;
 
 // Remembered together with the index 0; it can match no row, since rows belong to positive indices.
 constexpr const char* NoLastUsedName = "Custom";
@@ -42,7 +40,8 @@ bool SameCatalogue(const GS::Array<LayerCombination>& a, const GS::Array<LayerCo
 LayerManagerPalette::LayerManagerPalette()
     : DG::Palette(ResourceModule, ResourceIds::PaletteDialog, ResourceModule, PaletteGuid),
       saveButton(*this, SaveButtonItem), combinationList(*this, CombinationListItem),
-      newButton(*this, NewButtonItem), lastUsedIndex(0) {
+      newButton(*this, NewButtonItem) {
+    ResetLastUsed();
     // Without its resource the palette would be an empty shell that the user could never see.
     if (GetId() == 0)
         throw PaletteError();
@@ -51,11 +50,7 @@ LayerManagerPalette::LayerManagerPalette()
     AttachToAllItems(*this);
     BeginEventProcessing();
 
-    combinationList.SetTabFieldCount(1);
-    GS::UniString header;
-    RSGetIndString_ParamAdapter(&header, ResourceIds::ListHeaderStrings, 1, ResourceModule);
-    combinationList.SetHeaderItemText(NameColumn, header);
-
+    CombinationList::SetUpColumn(combinationList);
     RefreshList();
 }
 
@@ -77,10 +72,7 @@ void LayerManagerPalette::RefreshList() {
 
 void LayerManagerPalette::FillRows() {
     try {
-        for (const LayerCombination& combination : combinations) {
-            combinationList.AppendItem();
-            combinationList.SetTabItemText(LastRow, NameColumn, combination.name);
-        }
+        CombinationList::AppendRows(combinationList, combinations);
     } catch (...) {
         // Rows and combinations must match one to one: rather none of either than a list that stores into
         // the wrong combination.
@@ -91,7 +83,7 @@ void LayerManagerPalette::FillRows() {
 
 // The rows go first: should the toolkit fail on them, list and copy still match one to one.
 void LayerManagerPalette::ClearList() {
-    combinationList.DeleteItem(AllRows);
+    combinationList.DeleteItem(CombinationList::AllRows);
     combinations.Clear();
 }
 
@@ -110,9 +102,7 @@ void LayerManagerPalette::TrackCurrentCombination() {
 
     if (current > 0 && current != lastUsedIndex) {
         lastUsedIndex = current;
-        API_Attribute combination;
-        std::memset(&combination, 0, sizeof combination);
-        combination.header.typeID = API_LayerCombID;
+        API_Attribute combination = ZeroedAttribute(API_LayerCombID);
         combination.header.index = lastUsedIndex;
         combination.header.uniStringNamePtr = &lastUsedName;
         if (HostGetAttribute(&combination) != NoError)
@@ -129,7 +119,7 @@ void LayerManagerPalette::SelectLastUsedRow() {
             return;
         }
     }
-    combinationList.SelectItem(NoRow);
+    combinationList.SelectItem(CombinationList::NoRow);
 }
 
 void LayerManagerPalette::SaveToLastUsed() {
@@ -140,31 +130,50 @@ void LayerManagerPalette::SaveToLastUsed() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Showing and hiding. The menu item's check mark follows the palette's visibility.
+
+void LayerManagerPalette::ShowChecked() {
+    HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuShown);
+    ShowIfHidden();
+}
+
+void LayerManagerPalette::HideUnchecked() {
+    HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuHidden);
+    if (IsVisible())
+        Hide();
+}
+
+void LayerManagerPalette::ShowIfHidden() {
+    if (!IsVisible())
+        Show(PaletteShowReference);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Notifications
 
-void LayerManagerPalette::PanelCloseRequested(const DG::PanelCloseRequestEvent& /*ev*/, bool* accepted) {
+// The palette is only hidden, whatever became of the hiding: the object and its state live on.
+void LayerManagerPalette::PanelCloseRequested(const DG::PanelCloseRequestEvent& /*ev*/,
+                                              bool* accepted) noexcept {
     RunUserCommand([this] {
-        if (IsVisible()) {
-            HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuHidden);
-            Hide();
-        }
+        if (IsVisible())
+            HideUnchecked();
     });
     *accepted = true;
 }
 
-void LayerManagerPalette::PanelOpened(const DG::PanelOpenEvent& /*ev*/) {
-    RunUserCommand([this] { FitColumn(); });
+void LayerManagerPalette::PanelOpened(const DG::PanelOpenEvent& /*ev*/) noexcept {
+    RunUserCommand([this] { CombinationList::FitColumn(combinationList); });
 }
 
-void LayerManagerPalette::PanelResized(const DG::PanelResizeEvent& ev) {
+void LayerManagerPalette::PanelResized(const DG::PanelResizeEvent& ev) noexcept {
     RunUserCommand([this, &ev] { MoveItemsBy(ev.GetHorizontalChange(), ev.GetVerticalChange()); });
 }
 
-void LayerManagerPalette::ButtonClicked(const DG::ButtonClickEvent& ev) {
+void LayerManagerPalette::ButtonClicked(const DG::ButtonClickEvent& ev) noexcept {
     RunUserCommand([this, &ev] {
         switch (ev.GetSource()->GetId()) {
         case SaveButtonItem:
-            StoreIntoSelected();
+            CombinationList::StoreIntoSelectedRow(combinationList, combinations);
             break;
         case NewButtonItem:
             CreateCombination();
@@ -175,20 +184,12 @@ void LayerManagerPalette::ButtonClicked(const DG::ButtonClickEvent& ev) {
     });
 }
 
-void LayerManagerPalette::ListBoxDoubleClicked(const DG::ListBoxDoubleClickEvent& ev) {
+void LayerManagerPalette::ListBoxDoubleClicked(const DG::ListBoxDoubleClickEvent& ev) noexcept {
     RunUserCommand([this, &ev] { MakeCurrent(ev.GetListItem()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // What the notifications do
-
-// The single column always spans the whole list.
-void LayerManagerPalette::FitColumn() {
-    const Int16 width = combinationList.GetItemWidth();
-    combinationList.SetHeaderItemSize(NameColumn, width);
-    combinationList.SetTabFieldProperties(NameColumn, 0, width, DG::ListBox::Left, DG::ListBox::NoTruncate,
-                                          false, true);
-}
 
 // Only the list widens with the palette; the buttons keep their place from the left edge and their
 // distance from the bottom edge.
@@ -200,20 +201,7 @@ void LayerManagerPalette::MoveItemsBy(Int16 horizontal, Int16 vertical) {
     saveButton.Move(0, vertical);
     newButton.Move(0, vertical);
     EndMoveResizeItems();
-    FitColumn();
-}
-
-void LayerManagerPalette::StoreIntoSelected() {
-    const Int16 row = combinationList.GetSelectedItem(1);
-    if (row == NoRow) {
-        ShowAlert(AlertIds::NothingSelected);
-        return;
-    }
-    if (row < 0 || static_cast<UInt32>(row) > combinations.GetSize()) {
-        ShowAlert(AlertIds::SelectionOutOfRange);
-        return;
-    }
-    ReportStoreResult(StoreLayerStates(combinations[static_cast<UInt32>(row - 1)].index));
+    CombinationList::FitColumn(combinationList);
 }
 
 // The new combination is listed from the next refresh that a project event brings, not from here.

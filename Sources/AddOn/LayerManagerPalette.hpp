@@ -8,9 +8,6 @@
 
 #include <DG/DG.hpp>
 
-// What the palette passes when it shows itself: in front of the host's other windows.
-constexpr Int16 PaletteShowReference = -32768;
-
 class LayerManagerPalette : public DG::Palette,
                             public DG::PanelObserver,
                             public DG::ButtonItemObserver,
@@ -33,17 +30,23 @@ public:
     void TrackCurrentCombination();
     void SaveToLastUsed();
 
+    // Shows the palette (when hidden) and checks its menu item.
+    void ShowChecked();
+    // Takes the check mark off its menu item and hides the palette (when shown).
+    void HideUnchecked();
+    // Shows the palette, leaving the menu item as it is; nothing when it is shown already.
+    void ShowIfHidden();
+
 private:
-    void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override;
-    void PanelOpened(const DG::PanelOpenEvent& ev) override;
-    void PanelResized(const DG::PanelResizeEvent& ev) override;
-    void ButtonClicked(const DG::ButtonClickEvent& ev) override;
-    void ListBoxDoubleClicked(const DG::ListBoxDoubleClickEvent& ev) override;
+    // The toolkit's notifications: nothing they meet is thrown back into it.
+    void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) noexcept override;
+    void PanelOpened(const DG::PanelOpenEvent& ev) noexcept override;
+    void PanelResized(const DG::PanelResizeEvent& ev) noexcept override;
+    void ButtonClicked(const DG::ButtonClickEvent& ev) noexcept override;
+    void ListBoxDoubleClicked(const DG::ListBoxDoubleClickEvent& ev) noexcept override;
 
     void FillRows();
-    void FitColumn();
     void MoveItemsBy(Int16 horizontal, Int16 vertical);
-    void StoreIntoSelected();
     void CreateCombination();
     void MakeCurrent(Int16 row);
     void SelectLastUsedRow();

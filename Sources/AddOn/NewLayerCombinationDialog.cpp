@@ -7,14 +7,13 @@
 
 namespace {
 
-constexpr Int16 NameLabelItem = 3;
 constexpr Int16 NameEditItem = 4;
 
 } // namespace
 
 NewLayerCombinationDialog::NewLayerCombinationDialog(GSResModule resModule, GSResID resId)
     : DG::ModalDialog(resModule, resId, resModule), okButton(*this, AcceptButtonItem),
-      cancelButton(*this, CancelButtonItem), nameLabel(*this, NameLabelItem), nameEdit(*this, NameEditItem) {
+      cancelButton(*this, CancelButtonItem), nameEdit(*this, NameEditItem) {
     AttachToAllItems(*this);
     Attach(*this);
 }
@@ -24,17 +23,14 @@ NewLayerCombinationDialog::~NewLayerCombinationDialog() {
     DetachFromAllItems(*this);
 }
 
-void NewLayerCombinationDialog::ButtonClicked(const DG::ButtonClickEvent& ev) {
+void NewLayerCombinationDialog::ButtonClicked(const DG::ButtonClickEvent& ev) noexcept {
     RunUserCommand([this, &ev] { PostCloseRequestForButton(*this, ev); });
 }
 
 // The work happens here, so that every failure can keep the dialog open with the typed name.
-void NewLayerCombinationDialog::PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) {
-    if (!ev.IsAccepted())
-        return;
-    bool created = false;
-    RunUserCommand([this, &created] { created = CreateFromTypedName(); });
-    *accepted = created;
+void NewLayerCombinationDialog::PanelCloseRequested(const DG::PanelCloseRequestEvent& ev,
+                                                    bool* accepted) noexcept {
+    CloseWhenDone(ev, accepted, [this] { return CreateFromTypedName(); });
 }
 
 // The name goes to the host exactly as typed, blanks included; only an empty one is caught here. Whether it

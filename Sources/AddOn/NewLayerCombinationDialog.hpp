@@ -13,13 +13,13 @@ public:
     ~NewLayerCombinationDialog() override;
 
 private:
-    void ButtonClicked(const DG::ButtonClickEvent& ev) override;
-    void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) override;
+    // The toolkit's notifications: nothing they meet is thrown back into it.
+    void ButtonClicked(const DG::ButtonClickEvent& ev) noexcept override;
+    void PanelCloseRequested(const DG::PanelCloseRequestEvent& ev, bool* accepted) noexcept override;
 
     bool CreateFromTypedName();
 
     DG::Button okButton;
     DG::Button cancelButton;
-    DG::LeftText nameLabel;
-    DG::TextEdit nameEdit;
+    DG::TextEdit nameEdit; // item 3, the label "Name:", needs no object: nothing changes it
 };

@@ -10,21 +10,6 @@ namespace {
 // Whether the palette was shown when the host last hid it for a while: message 3 brings it back then.
 bool showOnRestore = false;
 
-enum class PaletteMessage : API_PaletteMessageID {
-    HideAndUncheck = 1,
-    HideForNow = 2,
-    Restore = 3,
-    DisableItems = 4,
-    EnableItems = 5,
-    ShowAndCheck = 6,
-    ReportVisibility = 7,
-};
-
-void ShowIfHidden(LayerManagerPalette& palette) {
-    if (!palette.IsVisible())
-        palette.Show(PaletteShowReference);
-}
-
 void HideRememberingVisibility(LayerManagerPalette& palette) {
     showOnRestore = palette.IsVisible();
     if (showOnRestore)
@@ -32,30 +17,29 @@ void HideRememberingVisibility(LayerManagerPalette& palette) {
 }
 
 void ReactToMessage(LayerManagerPalette& palette, API_PaletteMessageID message, UInt8* result) {
-    switch (static_cast<PaletteMessage>(message)) {
-    case PaletteMessage::HideAndUncheck:
-        HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuHidden);
+    switch (message) {
+    case API_PaletteMessage_Dismiss:
+        showOnRestore = palette.IsVisible();
+        palette.HideUnchecked();
+        break;
+    case API_PaletteMessage_Suspend:
         HideRememberingVisibility(palette);
         break;
-    case PaletteMessage::HideForNow:
-        HideRememberingVisibility(palette);
-        break;
-    case PaletteMessage::Restore:
+    case API_PaletteMessage_Resume:
         if (showOnRestore)
-            ShowIfHidden(palette);
+            palette.ShowIfHidden();
         break;
-    case PaletteMessage::DisableItems:
+    case API_PaletteMessage_Busy:
         palette.DisableItems();
         break;
-    case PaletteMessage::EnableItems:
+    case API_PaletteMessage_Idle:
         palette.EnableItems();
         break;
-    case PaletteMessage::ShowAndCheck:
-        HostSetMenuItemFlags(PaletteMenuItem, PaletteMenuShown);
+    case API_PaletteMessage_Present:
         showOnRestore = true;
-        ShowIfHidden(palette);
+        palette.ShowChecked();
         break;
-    case PaletteMessage::ReportVisibility:
+    case API_PaletteMessage_QueryVisibility:
         if (result != nullptr)
             *result = palette.IsVisible() ? 1 : 0;
         break;
@@ -66,11 +50,11 @@ void ReactToMessage(LayerManagerPalette& palette, API_PaletteMessageID message, 
 
 } // namespace
 
-GSErrCode PaletteControlCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result) {
+GSErrCode PaletteControlCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result) noexcept {
     if (referenceID != PaletteReferenceId)
         return NoError;
     // A palette that cannot be built is not visible either: the host gets its answer in any case.
-    if (message == static_cast<API_PaletteMessageID>(PaletteMessage::ReportVisibility) && result != nullptr)
+    if (message == API_PaletteMessage_QueryVisibility && result != nullptr)
         *result = 0;
     // Any message creates the palette object, whatever its code.
     RunHostReaction([message, result] { ReactToMessage(GetLayerManagerPalette(), message, result); });

@@ -5,4 +5,4 @@
 #include <ACAPI/ACAPI.hpp>
 
 // Registered with the host for the palette. Returns 0 in every case.
-GSErrCode PaletteControlCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result);
+GSErrCode PaletteControlCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result) noexcept;

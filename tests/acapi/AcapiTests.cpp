@@ -2,9 +2,12 @@
 // passes its arguments on unchanged and returns the slot's answer.
 #include <ACAPI/ACAPI.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -205,12 +208,75 @@ TEST(AcapiDeathTest, EveryServiceAnswersMissingServiceBeforeTheHandOver) {
         testing::ExitedWithCode(0), "");
 }
 
+// FullTable's slots, in a block of `size` bytes that says it has `size` bytes and the stamp given.
+std::vector<unsigned char> TableOf(UInt32 size, UInt32 stamp) {
+    API_ServiceTable table = FullTable();
+    table.tableSize = size;
+    table.interfaceStamp = stamp;
+    std::vector<unsigned char> bytes(size, 0xAB);
+    std::memcpy(bytes.data(), &table, std::min<std::size_t>(size, sizeof table));
+    return bytes;
+}
+
+const API_ServiceTable* AsTable(const std::vector<unsigned char>& bytes) {
+    return reinterpret_cast<const API_ServiceTable*>(bytes.data());
+}
+
+TEST(AcapiDeathTest, ARefusedTableIsNotHandedOver) {
+    EXPECT_EXIT(
+        {
+            const std::vector<unsigned char> shorter =
+                TableOf(sizeof(API_ServiceTable) - 8, API_InterfaceStamp);
+            const bool refused = ACAPI_SetServiceTable(AsTable(shorter)) == APIERR_BADPARS &&
+                                 ACAPI_SetServiceTable(nullptr) == APIERR_BADPARS;
+            const bool unused = !ACAPI_IsServiceTableHandedOver() &&
+                                HostGetAttribute(&probeRecord) == APIERR_MISSINGSERVICE && Calls().empty();
+            std::exit(refused && unused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The rule of a versioned table: the same major version, and at least the slots this side knows; a refused
+// table leaves the one handed over before in use.
+TEST(Acapi, TheTablesSizeAndStampDecideWhetherItIsTaken) {
+    struct Case {
+        const char* name;
+        UInt32 size;
+        UInt32 stamp;
+        bool taken;
+    };
+    constexpr UInt32 known = sizeof(API_ServiceTable);
+    const Case cases[] = {
+        {"the same version", known, API_InterfaceStamp, true},
+        {"a newer minor version, longer", known + 64, API_InterfaceStamp + 1, true},
+        {"an older minor version, shorter", known - 8, API_InterfaceStamp - 1, false},
+        {"no slots at all", 8, API_InterfaceStamp, false},
+        {"another major version", known, API_InterfaceStamp + 0x10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
+        API_ServiceTable earlier = FullTable();
+        earlier.getAttribute = nullptr;
+        ASSERT_EQ(ACAPI_SetServiceTable(&earlier), NoError);
+        const std::vector<unsigned char> table = TableOf(c.size, c.stamp);
+
+        EXPECT_EQ(ACAPI_SetServiceTable(AsTable(table)), c.taken ? NoError : APIERR_BADPARS);
+        Calls().clear();
+        EXPECT_EQ(HostGetAttribute(&probeRecord), c.taken ? FakeResult : APIERR_MISSINGSERVICE);
+        EXPECT_TRUE(ACAPI_IsServiceTableHandedOver());
+    }
+}
+
 TEST(Acapi, EachServiceReachesItsSlotWithItsArgumentsAndReturnsItsAnswer) {
     const API_ServiceTable table = FullTable();
     ACAPI_SetServiceTable(&table);
     EXPECT_TRUE(ACAPI_IsServiceTableHandedOver());
     for (const Service& service : EveryService()) {
         SCOPED_TRACE(service.name);
+        if (!TableRows::Selected(service.name))
+            continue;
         Calls().clear();
         EXPECT_EQ(service.call(), FakeResult);
         ASSERT_EQ(Calls().size(), 1u);
@@ -231,6 +297,8 @@ TEST(Acapi, AnEmptySlotAnswersMissingServiceAndTouchesNothingElse) {
     const std::vector<Service> services = EveryService();
     for (std::size_t empty = 0; empty < services.size(); ++empty) {
         SCOPED_TRACE(services[empty].name);
+        if (!TableRows::Selected(services[empty].name))
+            continue;
         API_ServiceTable table = FullTable();
         services[empty].emptySlot(table);
         ACAPI_SetServiceTable(&table);

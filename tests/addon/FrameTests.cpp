@@ -4,7 +4,11 @@
 #include "AddOnTestSupport.hpp"
 
 #include <GSRoot/MemoryManager.hpp>
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 using namespace AddOnTest;
 using Bench::Operation;
@@ -12,6 +16,91 @@ using Bench::Operation;
 namespace {
 
 constexpr GSErrCode Failure = -5;
+
+// ---------------------------------------------------------------------------------------------------------
+// The hand-over of the service table, with tables that no bench host builds: the module loaded as the host
+// loads it, and handed a table of the size and stamp a row gives.
+
+int menusRegistered = 0;
+
+GSErrCode CountMenu(Int16, Int16, Int32, GSFlags) {
+    ++menusRegistered;
+    return NoError;
+}
+
+struct BareModule {
+    std::unique_ptr<Bench::ModuleLibrary> library = Bench::ModuleLibrary::Open(ModulePath());
+    API_EntryTable entries{};
+
+    BareModule() { library->GetExportedFuncAddrs()(&entries); }
+
+    // A table of exactly `size` bytes on the heap, so that a read past its end is a read past the block.
+    GSErrCode HandOver(UInt32 size, UInt32 stamp) {
+        API_ServiceTable known{};
+        known.tableSize = size;
+        known.interfaceStamp = stamp;
+        known.registerMenu = &CountMenu;
+        std::vector<unsigned char> table(size, 0xAB);
+        std::memcpy(table.data(), &known, std::min<std::size_t>(size, sizeof known));
+        return library->SetImportedFuncAddrs()(reinterpret_cast<const API_ServiceTable*>(table.data()));
+    }
+
+    // Whether the module works with the table handed over: its menus reach the table's slot.
+    bool UsesTheTable() {
+        menusRegistered = 0;
+        const GSErrCode registered = entries.registerInterface(nullptr);
+        API_AddOnDescription description;
+        const Int32 described = entries.describeAddOn(&description);
+        return registered == NoError && menusRegistered == 3 && described == API_AddOnLoad_Normal;
+    }
+};
+
+constexpr UInt32 KnownSize = sizeof(API_ServiceTable);
+
+// Each side checks the other's table before it uses it: the same major version, and at least the slots this
+// module was built with. A newer host's longer table is read only as far as the module knows it.
+TEST(AddOnHandOver, TakesOnlyATableThatFitsTheModule) {
+    struct Case {
+        const char* name;
+        UInt32 size;
+        UInt32 stamp;
+        GSErrCode result;
+    };
+    const Case cases[] = {
+        {"this host's table", KnownSize, API_InterfaceStamp, NoError},
+        {"a newer minor version's longer table", KnownSize + 256, API_InterfaceStamp + 1, NoError},
+        {"an older minor version's table of the same size", KnownSize, API_InterfaceStamp - 1, NoError},
+        {"an older host's shorter table", KnownSize - 8 * 100, API_InterfaceStamp - 1, APIERR_BADPARS},
+        {"a table of its header alone", 8, API_InterfaceStamp, APIERR_BADPARS},
+        {"a newer major version", KnownSize, API_InterfaceStamp + 0x10000, APIERR_BADPARS},
+        {"an older major version", KnownSize, API_InterfaceStamp - 0x10000, APIERR_BADPARS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
+        BareModule module;
+
+        EXPECT_EQ(module.HandOver(c.size, c.stamp), c.result);
+        if (c.result == NoError) {
+            EXPECT_TRUE(module.UsesTheTable());
+        } else {
+            EXPECT_EQ(module.entries.registerInterface(nullptr), APIERR_NOTHANDEDOVER);
+            API_AddOnDescription description;
+            EXPECT_EQ(module.entries.describeAddOn(&description), API_AddOnLoad_Declined);
+        }
+    }
+}
+
+// A refused table changes nothing: the table handed over before stays in use.
+TEST(AddOnHandOver, ARefusedTableLeavesTheEarlierOneInUse) {
+    BareModule module;
+    ASSERT_EQ(module.HandOver(KnownSize, API_InterfaceStamp), NoError);
+
+    EXPECT_EQ(module.HandOver(KnownSize - 8, API_InterfaceStamp), APIERR_BADPARS);
+    EXPECT_EQ(module.library->SetImportedFuncAddrs()(nullptr), APIERR_BADPARS);
+    EXPECT_TRUE(module.UsesTheTable());
+}
 
 TEST(AddOnEntryPoints, DoNothingBeforeTheServiceTableIsHandedOver) {
     Bench::Host host;

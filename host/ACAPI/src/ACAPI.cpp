@@ -11,16 +11,14 @@ struct ServiceTableCopy {
     bool handedOver = false;
 };
 
-ServiceTableCopy& Services()
-{
+ServiceTableCopy& Services() {
     static ServiceTableCopy copy;
     return copy;
 }
 
 // Calls the slot when the host offers it, else answers APIERR_MISSINGSERVICE.
 template <class Slot, class... Args>
-GSErrCode Dispatch(Slot API_ServiceTable::*slot, Args... args)
-{
+GSErrCode Dispatch(Slot API_ServiceTable::*slot, Args... args) {
     const ServiceTableCopy& services = Services();
     if (!services.handedOver || services.table.*slot == nullptr)
         return APIERR_MISSINGSERVICE;
@@ -35,8 +33,7 @@ struct EnumerationContext {
 
 constexpr GSErrCode EnumerationStoppedByCallback = APIERR_BADPARS;
 
-GSErrCode EnumerationTrampoline(API_Attribute* attribute, void* userData)
-{
+GSErrCode EnumerationTrampoline(API_Attribute* attribute, void* userData) noexcept {
     auto* context = static_cast<EnumerationContext*>(userData);
     try {
         (*context->callback)(*attribute);
@@ -47,82 +44,79 @@ GSErrCode EnumerationTrampoline(API_Attribute* attribute, void* userData)
     }
 }
 
+// Only the size and the stamp are read before the table is known to fit.
+bool FitsThisInterface(const API_ServiceTable& table) {
+    return API_InterfaceMajor(table.interfaceStamp) == API_InterfaceMajor(API_InterfaceStamp) &&
+           table.tableSize >= sizeof(API_ServiceTable);
+}
+
 } // namespace
 
-void ACAPI_SetServiceTable(const API_ServiceTable* table)
-{
+GSErrCode ACAPI_SetServiceTable(const API_ServiceTable* table) noexcept {
+    if (table == nullptr || !FitsThisInterface(*table))
+        return APIERR_BADPARS;
+    // A newer host's table may be longer: its further slots are of no use to this module.
     ServiceTableCopy& services = Services();
     std::memcpy(&services.table, table, sizeof(API_ServiceTable));
     services.handedOver = true;
+    return NoError;
 }
 
-bool ACAPI_IsServiceTableHandedOver()
-{
+bool ACAPI_IsServiceTableHandedOver() noexcept {
     return Services().handedOver;
 }
 
-GSErrCode ACAPI_Register_Menu(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags)
-{
+GSErrCode ACAPI_Register_Menu(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags) {
     return Dispatch(&API_ServiceTable::registerMenu, menuResID, promptResID, placement, menuFlags);
 }
 
-GSErrCode ACAPI_Install_MenuHandler(Int16 menuResID, API_MenuCommandHandlerProc* handler)
-{
+GSErrCode ACAPI_Install_MenuHandler(Int16 menuResID, API_MenuCommandHandlerProc* handler) {
     return Dispatch(&API_ServiceTable::installMenuHandler, menuResID, handler);
 }
 
-GSErrCode ACAPI_Notify_CatchProjectEvent(GSFlags eventMask, API_ProjectEventHandlerProc* handler)
-{
+GSErrCode ACAPI_Notify_CatchProjectEvent(GSFlags eventMask, API_ProjectEventHandlerProc* handler) {
     return Dispatch(&API_ServiceTable::catchProjectEvent, eventMask, handler);
 }
 
 GSErrCode ACAPI_RegisterModelessWindow(Int32 referenceID, API_PaletteControlCallbackProc* callback,
-                                       GSFlags controlFlags, const GS::Guid& guid)
-{
+                                       GSFlags controlFlags, const GS::Guid& guid) {
     return Dispatch(&API_ServiceTable::registerModelessWindow, referenceID, callback, controlFlags, &guid);
 }
 
-GSErrCode HostUnregisterModelessWindow(Int32 referenceID)
-{
+GSErrCode HostUnregisterModelessWindow(Int32 referenceID) {
     return Dispatch(&API_ServiceTable::unregisterModelessWindow, referenceID);
 }
 
-GSErrCode HostSetMenuItemFlags(const API_MenuItemRef& item, GSFlags flags)
-{
+GSErrCode HostSetMenuItemFlags(const API_MenuItemRef& item, GSFlags flags) {
     return Dispatch(&API_ServiceTable::setMenuItemFlags, &item, flags);
 }
 
-GSErrCode HostGetAttribute(API_Attribute* attribute)
-{
+GSErrCode HostGetAttribute(API_Attribute* attribute) {
     return Dispatch(&API_ServiceTable::getAttribute, attribute);
 }
 
-GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID, const std::function<void(API_Attribute&)>& callback)
-{
+GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID,
+                                  const std::function<void(API_Attribute&)>& callback) {
     EnumerationContext context{&callback, nullptr};
-    const GSErrCode result =
-        Dispatch(&API_ServiceTable::enumerateAttributes, typeID, &EnumerationTrampoline, static_cast<void*>(&context));
+    const GSErrCode result = Dispatch(&API_ServiceTable::enumerateAttributes, typeID, &EnumerationTrampoline,
+                                      static_cast<void*>(&context));
     if (context.failure)
         std::rethrow_exception(context.failure);
     return result;
 }
 
-GSErrCode HostCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs)
-{
+GSErrCode HostCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs) {
     return Dispatch(&API_ServiceTable::createAttribute, attribute, defs);
 }
 
-GSErrCode HostModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* defs)
-{
+GSErrCode HostModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* defs) {
     return Dispatch(&API_ServiceTable::modifyAttribute, attribute, defs);
 }
 
-GSErrCode HostGetCurrentLayerCombination(API_AttributeIndex* index)
-{
+GSErrCode HostGetCurrentLayerCombination(API_AttributeIndex* index) {
     return Dispatch(&API_ServiceTable::getCurrentLayerCombination, index);
 }
 
-GSErrCode HostSetCurrentLayerCombination(const API_AttributeIndex* index)
-{
+GSErrCode HostSetCurrentLayerCombination(const API_AttributeIndex* index) {
     return Dispatch(&API_ServiceTable::setCurrentLayerCombination, index);
 }

@@ -4,6 +4,10 @@
 // its service table (SetImportedFuncAddrs). Everything the add-on asks of the host goes through that table:
 // the functions at the end of this header look up their slot and call it.
 //
+// Versions: both tables carry the interface stamp, whose high 16 bits are the interface's major version and
+// whose low 16 bits its minor version. Each side checks the other's before it uses anything of it (see
+// API_ServiceTable for the rule the add-on applies).
+//
 // Threads: the host calls every entry point, handler and callback on its user-interface thread, one at a
 // time, and the add-on calls every service from that thread only.
 //
@@ -125,17 +129,51 @@ struct API_MenuItemRef {
 // Menu item flags of HostSetMenuItemFlags.
 constexpr GSFlags API_MenuItemChecked = 0x0002;
 
-// A project event: one event bit.
+// A project event: one event bit. The handler gets one event at a time, its value exactly one of these.
 using API_NotifyEventID = UInt32;
+constexpr API_NotifyEventID API_ProjectEvent_New = 0x00000001;                 // a new, empty project
+constexpr API_NotifyEventID API_ProjectEvent_Open = 0x00000002;                // a project was opened
+constexpr API_NotifyEventID API_ProjectEvent_Save = 0x00000004;                // the project was saved
+constexpr API_NotifyEventID API_ProjectEvent_Quit = 0x00000020;                // the host is quitting
+constexpr API_NotifyEventID API_ProjectEvent_Close = 0x00000040;               // the project is closing
+constexpr API_NotifyEventID API_ProjectEvent_SharedProjectChange = 0x00000080; // others' changes arrived
+constexpr API_NotifyEventID API_ProjectEvent_AttributeChanged = 0x00040000;    // the user changed attributes
+constexpr API_NotifyEventID API_ProjectEvent_LayerCombinationChanged = 0x00080000; // another one is current
 
-// A message to a registered modeless window (1..7, the host's palette messages).
+// A message to a registered modeless window. The host sends them on its user-interface thread; which of its
+// situations send which is the host's concern.
 using API_PaletteMessageID = Int32;
+// The host closes the window: the add-on hides it and takes the check mark off its menu item.
+constexpr API_PaletteMessageID API_PaletteMessage_Dismiss = 1;
+// The host hides its windows for a while (it went to the background, say); Resume ends the while.
+constexpr API_PaletteMessageID API_PaletteMessage_Suspend = 2;
+constexpr API_PaletteMessageID API_PaletteMessage_Resume = 3;
+// The host is busy and takes no commands: the window's items are to be disabled until Idle.
+constexpr API_PaletteMessageID API_PaletteMessage_Busy = 4;
+constexpr API_PaletteMessageID API_PaletteMessage_Idle = 5;
+// The host wants the window shown and its menu item checked (restoring the user's work environment, say).
+constexpr API_PaletteMessageID API_PaletteMessage_Present = 6;
+// The host asks whether the window is shown: 1 or 0 into the result byte. The only message with an answer.
+constexpr API_PaletteMessageID API_PaletteMessage_QueryVisibility = 7;
+
+// Bits of the control word of ACAPI_RegisterModelessWindow: what the host does for the window.
+constexpr GSFlags API_PaletteControl_Dismiss = 0x0001;   // may send Dismiss
+constexpr GSFlags API_PaletteControl_Suspend = 0x0002;   // sends Suspend and Resume
+constexpr GSFlags API_PaletteControl_Busy = 0x0004;      // sends Busy and Idle
+constexpr GSFlags API_PaletteControl_Dock = 0x0008;      // docks the window into its side bar
+constexpr GSFlags API_PaletteControl_Present = 0x0010;   // may send Present
+constexpr GSFlags API_PaletteControl_Query = 0x0020;     // may send QueryVisibility
+constexpr GSFlags API_PaletteControl_KeepPlace = 0x0040; // keeps the window's place and size between sessions
+constexpr GSFlags API_PaletteControl_MenuItem = 0x0080;  // lists the window with the add-on's menu item
+constexpr GSFlags API_PaletteControl_InFront = 0x0100;   // keeps the window in front of the project's windows
+constexpr GSFlags API_PaletteControl_Resize = 0x0200;    // lets the user resize the window
 
 // Handlers the add-on installs. The host calls them on its user-interface thread; they return 0 and must not
-// let an exception escape.
+// let an exception escape (a C++ add-on declares them noexcept, so that its compiler holds the line).
 using API_MenuCommandHandlerProc = GSErrCode(const API_MenuParams* params);
 using API_ProjectEventHandlerProc = GSErrCode(API_NotifyEventID event, Int32 param);
-using API_PaletteControlCallbackProc = GSErrCode(Int32 referenceID, API_PaletteMessageID message, UInt8* result);
+using API_PaletteControlCallbackProc = GSErrCode(Int32 referenceID, API_PaletteMessageID message,
+                                                 UInt8* result);
 
 // Called once per attribute by enumerateAttributes. The record is the host's and lives during the call.
 // Return 0 to go on, anything else to stop the enumeration (which then returns that value).
@@ -144,10 +182,20 @@ using API_AttributeEnumProc = GSErrCode(API_Attribute* attribute, void* userData
 // ---------------------------------------------------------------------------------------------------------
 // The service table that the host hands over. 5184 bytes; slots the host does not offer are null.
 // "Phase" says when the host accepts the call; a call outside it is the add-on's fault.
+//
+// Versions: the table starts with its own size and the host's interface stamp, and the add-on checks both
+// before it copies anything. A newer minor version of the interface only adds slots after the last one
+// here, so the rule is:
+//   - the stamp's major version differs from API_InterfaceStamp's: refused;
+//   - tableSize is smaller than sizeof(API_ServiceTable) (an older host that lacks slots this header has):
+//     refused;
+//   - tableSize is larger (a newer host with further slots): accepted; the add-on reads only the part it
+//     knows, the first sizeof(API_ServiceTable) bytes.
+// A refused table is answered with APIERR_BADPARS and not used at all.
 
 struct API_ServiceTable {
-    UInt32 tableSize;      // sizeof(API_ServiceTable)
-    UInt32 interfaceStamp; // API_InterfaceStamp
+    UInt32 tableSize;      // the host's sizeof of its table: at least sizeof(API_ServiceTable) here
+    UInt32 interfaceStamp; // the host's API_InterfaceStamp; its major version must be this header's
     // Phase: inside RegisterInterface. Adds a menu built from "STRS" resource menuResID (string 1).
     GSErrCode (*registerMenu)(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags);
     // Phase: inside Initialize. The handler serves the menu registered under menuResID.
@@ -184,6 +232,11 @@ static_assert(sizeof(API_ServiceTable) == 5184);
 constexpr UInt32 API_InterfaceStamp = 0x001B0001;
 constexpr UInt32 API_BuildStamp = 27000;
 
+// The major version in an interface stamp: tables of two stamps fit together only when theirs are equal.
+constexpr UInt32 API_InterfaceMajor(UInt32 stamp) {
+    return stamp >> 16;
+}
+
 // What DescribeAddOn fills. Owned by the host.
 struct API_AddOnDescription {
     GS::UniString name;
@@ -194,6 +247,8 @@ struct API_AddOnDescription {
 constexpr Int32 API_AddOnLoad_Declined = 0;
 constexpr Int32 API_AddOnLoad_Normal = 2;
 
+// The entry points. The host calls them on its user-interface thread, in this order; like every function the
+// host calls, they must not let an exception escape.
 using API_DescribeAddOnProc = Int32(API_AddOnDescription* description);
 using API_RegisterInterfaceProc = GSErrCode(void* unused);
 using API_InitializeProc = GSErrCode(void* hostContext);
@@ -212,7 +267,9 @@ struct API_EntryTable {
 static_assert(sizeof(API_EntryTable) == 120);
 static_assert(offsetof(API_EntryTable, describeAddOn) == 8 && offsetof(API_EntryTable, buildStamp) == 40);
 
-// The module's two exports, looked up by these names.
+// The module's two exports, looked up by these names. GetExportedFuncAddrs fills the 120 bytes of `table`
+// (null: nothing happens). SetImportedFuncAddrs checks the host's table as API_ServiceTable says and returns
+// 0, or APIERR_BADPARS for a null or refused table. The host owns both tables; the module keeps a copy.
 extern "C" {
 using API_GetExportedFuncAddrsProc = void(API_EntryTable* table);
 using API_SetImportedFuncAddrsProc = GSErrCode(const API_ServiceTable* table);
@@ -223,10 +280,12 @@ constexpr const char* API_SetImportedFuncAddrsName = "SetImportedFuncAddrs";
 // ---------------------------------------------------------------------------------------------------------
 // The add-on's side: its copy of the service table, and one function per service.
 
-// Keeps a copy of the host's table (5184 bytes). Called from the module's SetImportedFuncAddrs.
-void ACAPI_SetServiceTable(const API_ServiceTable* table);
+// Called from the module's SetImportedFuncAddrs. Checks the host's table by the rule at API_ServiceTable and
+// keeps a copy of the part this header knows. Returns 0, or APIERR_BADPARS for a null or refused table, in
+// which case nothing changes: an earlier table stays in use, and without one nothing counts as handed over.
+GSErrCode ACAPI_SetServiceTable(const API_ServiceTable* table) noexcept;
 // Whether a table has been handed over.
-bool ACAPI_IsServiceTableHandedOver();
+bool ACAPI_IsServiceTableHandedOver() noexcept;
 
 GSErrCode ACAPI_Register_Menu(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags);
 GSErrCode ACAPI_Install_MenuHandler(Int16 menuResID, API_MenuCommandHandlerProc* handler);

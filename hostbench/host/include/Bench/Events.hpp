@@ -19,14 +19,14 @@
 
 namespace Bench {
 
-constexpr API_NotifyEventID ProjectEvent_New = 0x00000001;
-constexpr API_NotifyEventID ProjectEvent_Open = 0x00000002;
-constexpr API_NotifyEventID ProjectEvent_Save = 0x00000004;
-constexpr API_NotifyEventID ProjectEvent_Quit = 0x00000020;
-constexpr API_NotifyEventID ProjectEvent_Close = 0x00000040;
-constexpr API_NotifyEventID ProjectEvent_SharedProjectChange = 0x00000080;
-constexpr API_NotifyEventID ProjectEvent_AttributeChanged = 0x00040000;
-constexpr API_NotifyEventID ProjectEvent_LayerCombinationChanged = 0x00080000;
+constexpr API_NotifyEventID ProjectEvent_New = API_ProjectEvent_New;
+constexpr API_NotifyEventID ProjectEvent_Open = API_ProjectEvent_Open;
+constexpr API_NotifyEventID ProjectEvent_Save = API_ProjectEvent_Save;
+constexpr API_NotifyEventID ProjectEvent_Quit = API_ProjectEvent_Quit;
+constexpr API_NotifyEventID ProjectEvent_Close = API_ProjectEvent_Close;
+constexpr API_NotifyEventID ProjectEvent_SharedProjectChange = API_ProjectEvent_SharedProjectChange;
+constexpr API_NotifyEventID ProjectEvent_AttributeChanged = API_ProjectEvent_AttributeChanged;
+constexpr API_NotifyEventID ProjectEvent_LayerCombinationChanged = API_ProjectEvent_LayerCombinationChanged;
 
 struct NamedProjectEvent {
     API_NotifyEventID value;
