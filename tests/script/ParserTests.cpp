@@ -1,6 +1,7 @@
 #include <Script/Grammar.hpp>
 #include <Script/Help.hpp>
 #include <Script/Parser.hpp>
+#include <Script/Vocabulary.hpp>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect refused layer hide \"A\"",
                 "expected a user action (click, select, double-click, type, resize, "
                 "close, acknowledge, ok), saw layer hide; usage: expect refused ACTION"},
+        BadLine{"expect refused expect refused click 1",
+                "expected a user action (click, select, double-click, type, resize, "
+                "close, acknowledge, ok), saw expect refused; usage: expect refused ACTION"},
         BadLine{"expect refused click",
                 "expected ITEM|\"LABEL\" (a number or a quoted text), saw the end of the line; "
                 "usage: click ITEM|\"LABEL\" [in ID|\"TITLE\"]"}));
@@ -218,6 +222,48 @@ TEST(ScriptParser, LayerStatesApplyAndMatchOnlyWhatTheyName) {
     const auto grouped = ParseLine("expect layer \"L\" group 4 locked");
     EXPECT_TRUE(grouped->args[1].states.Matches(0x3, 4));
     EXPECT_FALSE(grouped->args[1].states.Matches(0x3, 5));
+}
+
+// Lines and scripts of any size get one line of error, and quickly: nesting does not recurse, a word's
+// suggestion does not cost its length squared, and what is too large is refused by its size.
+TEST(ScriptParser, HugeInputGetsOneLineOfError) {
+    std::string nested;
+    while (nested.size() < 300 * 1024)
+        nested += "expect refused ";
+    const struct {
+        std::string what;
+        std::string line;
+        std::string errorStart;
+    } cases[] = {
+        {"300 KB of nested commands", nested + "click 1", "expected a user action (click, "},
+        {"1 MB unknown word", std::string(1000 * 1000, 'x'), "unknown command \"xxx"},
+        {"a line beyond the limit", "say \"" + std::string(Script::MaxLineBytes, 'a') + "\"",
+         "the line has 1048582 bytes, more than the 1048576 a line may have"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseLine(c.line);
+            ADD_FAILURE() << "accepted: " << c.what;
+        } catch (const Script::ParseError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.errorStart)) << c.what;
+            EXPECT_EQ(std::string(error.what()).find("did you mean"), std::string::npos) << c.what;
+        }
+    }
+    try {
+        Script::ParseProgram(std::string(Script::MaxScriptBytes + 1, '\n'), "big.qmr");
+        ADD_FAILURE() << "a script beyond the limit was accepted";
+    } catch (const Script::ProgramError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "big.qmr: the script has 16777217 bytes, more than the 16777216 a "
+                  "script may have");
+    }
+}
+
+// The suggestion's time depends on the candidates only: a word of 256 MiB would take minutes otherwise.
+TEST(ScriptVocabulary, ClosestNameOfAHugeWordIsNothing) {
+    const std::string huge(256u * 1024 * 1024, 'l');
+    EXPECT_EQ(Script::ClosestName(huge, {"load", "layer", "release"}), "");
+    EXPECT_EQ(Script::ClosestName("lod", {"load", "layer", "release"}), "load");
 }
 
 TEST(ScriptGrammar, EveryExampleParsesAndItsCanonicalFormReadsTheSame) {

@@ -62,6 +62,11 @@ public:
 
     Command Parse() {
         syntax = &MatchVerb();
+        return ParseAfterVerb();
+    }
+
+private:
+    Command ParseAfterVerb() {
         Command command;
         command.verb = syntax->verb;
         ParsePositionals(command);
@@ -69,7 +74,6 @@ public:
         return command;
     }
 
-private:
     const CommandSyntax& MatchVerb() {
         const Token& first = tokens[pos];
         if (first.kind != Token::Kind::Word)
@@ -354,14 +358,18 @@ private:
         return arg;
     }
 
+    // The action's verb is checked before anything after it is parsed, so that nested commands never
+    // recurse deeper than one action, however long the line.
     Arg ParseNested(const ParamSyntax& param) {
         if (AtEnd())
             Fail("expected " + std::string(param.display) + " (a user action), saw the end of the line");
-        Command command = LineParser(tokens, pos).Parse();
-        if (FindCommand(command.verb)->group != CommandGroup::User)
+        LineParser nested(tokens, pos);
+        nested.syntax = &nested.MatchVerb();
+        if (nested.syntax->group != CommandGroup::User)
             Fail("expected a user action (click, select, double-click, type, resize, close, acknowledge, "
                  "ok), saw " +
-                 command.verb);
+                 std::string(nested.syntax->verb));
+        Command command = nested.ParseAfterVerb();
         pos = tokens.size();
         Arg arg;
         arg.kind = Arg::Kind::Command;
@@ -377,6 +385,9 @@ private:
 } // namespace
 
 std::optional<Command> ParseLine(std::string_view line, std::size_t lineNumber) {
+    if (line.size() > MaxLineBytes)
+        throw ParseError("the line has " + std::to_string(line.size()) + " bytes, more than the " +
+                         std::to_string(MaxLineBytes) + " a line may have");
     std::vector<Token> tokens;
     try {
         tokens = Tokenize(line);
@@ -391,10 +402,14 @@ std::optional<Command> ParseLine(std::string_view line, std::size_t lineNumber) 
 }
 
 ProgramError::ProgramError(const std::string& file, std::size_t line, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), file(file), line(line),
-      message(message) {}
+    : std::runtime_error(file + (line == 0 ? "" : ":" + std::to_string(line)) + ": " + message), file(file),
+      line(line), message(message) {}
 
 Program ParseProgram(std::string_view text, const std::string& file) {
+    if (text.size() > MaxScriptBytes)
+        throw ProgramError(file, 0,
+                           "the script has " + std::to_string(text.size()) + " bytes, more than the " +
+                               std::to_string(MaxScriptBytes) + " a script may have");
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     Program program{file, {}};

@@ -93,6 +93,12 @@ std::string ClosestName(std::string_view word, const std::vector<std::string_vie
     std::string_view best;
     std::size_t bestDistance = std::max<std::size_t>(2, word.size() / 3) + 1;
     for (const std::string_view candidate : candidates) {
+        // The distance is at least the difference in length. Passing over the candidates that cannot win
+        // bounds the work by the candidates' lengths, however long the word.
+        const std::size_t lengthDifference =
+            word.size() > candidate.size() ? word.size() - candidate.size() : candidate.size() - word.size();
+        if (lengthDifference >= bestDistance)
+            continue;
         const std::size_t distance = EditDistance(word, candidate);
         if (distance < bestDistance) {
             best = candidate;

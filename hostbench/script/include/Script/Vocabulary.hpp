@@ -30,7 +30,8 @@ const std::vector<OperationName>& Operations();
 // The function name for either spelling, without regard to case, or nothing.
 std::optional<std::string_view> FindOperation(std::string_view name);
 
-// The name of `word`'s closest match among `candidates` when it is a likely typo, else empty.
+// The name of `word`'s closest match among `candidates` when it is a likely typo, else empty. The time it
+// takes depends on the candidates' lengths, not on the word's.
 std::string ClosestName(std::string_view word, const std::vector<std::string_view>& candidates);
 
 } // namespace Script
