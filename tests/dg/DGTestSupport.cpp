@@ -54,6 +54,11 @@ RS::AlertTemplate AlertOf(std::string title, std::string main, std::string detai
             std::move(b1), std::move(b2),    std::move(b3)};
 }
 
+RS::AlertTemplate OfType(UInt16 type, RS::AlertTemplate alert) {
+    alert.reserved = type;
+    return alert;
+}
+
 // A record whose byte count is right but whose bytes are no record of its type.
 std::vector<std::uint8_t> Garbage() {
     return {4, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE};
@@ -83,6 +88,23 @@ GSResModule OpenTestModule() {
         {RS::AlertType, TwoButtonAlertId,
          RS::WriteAlertResource(AlertOf("Frage", "Weiter?", "", "Ja", "Nein"))},
         {RS::AlertType, MalformedAlertId, Garbage()},
+        {RS::AlertType, WarningAlertId,
+         RS::WriteAlertResource(OfType(2, AlertOf("Quillmere", "Änderungen an „%s“ speichern?",
+                                                  "Ohne Speichern gehen sie verloren.", "Speichern",
+                                                  "Verwerfen", "Abbrechen")))},
+        {RS::AlertType, InformationAlertId,
+         RS::WriteAlertResource(OfType(1, AlertOf("Quillmere", "Die Ebenenkombination wurde gespeichert.",
+                                                  "Alle 14 Ebenen übernehmen ihren Status: sichtbar, "
+                                                  "gesperrt, Drahtmodell und Schnittgruppe, wie sie "
+                                                  "gerade eingestellt sind.",
+                                                  "OK")))},
+        {RS::AlertType, LongAlertId,
+         RS::WriteAlertResource(AlertOf("Quillmere - Fehler",
+                                        "Es ist nicht möglich in die zuletzt verwendete Ebenenkombination "
+                                        "zu speichern.",
+                                        "Es war seit Öffnen des aktuellen Projektes noch keine "
+                                        "Ebenenkombination außer 'Individuell' ausgewählt.",
+                                        "OK"))},
     };
     std::vector<RSRecord> records;
     for (const Source& source : sources)

@@ -34,6 +34,9 @@ constexpr Int16 CodeAlertId = 31021;  // detail "Fehler Code: %s"
 constexpr Int16 ManyParamsAlertId = 31050; // "%s" several times in title, main and detail
 constexpr Int16 TwoButtonAlertId = 31051;  // buttons "Ja", "Nein"
 constexpr Int16 MalformedAlertId = 31052;
+constexpr Int16 WarningAlertId = 31053; // type field 2: a warning with "Speichern", "Verwerfen", "Abbrechen"
+constexpr Int16 InformationAlertId = 31054; // type field 1: an information with a long detail text
+constexpr Int16 LongAlertId = 31013;        // the module's alert with the longest texts
 
 // Records everything the toolkit tells the host, one line an event.
 class RecordingListener : public DG::Driver::Listener {

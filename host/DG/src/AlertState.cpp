@@ -6,8 +6,19 @@
 
 namespace DG::detail {
 
-AlertState::AlertState(Driver::AlertView view)
-    : WindowState(Driver::WindowKind::Alert, view.id, view.title), view(std::move(view)) {}
+Driver::AlertType AlertTypeOf(UInt16 typeField) {
+    switch (typeField) {
+    case 1:
+        return Driver::AlertType::Information;
+    case 2:
+        return Driver::AlertType::Warning;
+    default:
+        return Driver::AlertType::Error;
+    }
+}
+
+AlertState::AlertState(Driver::AlertView view, Driver::AlertType type)
+    : WindowState(Driver::WindowKind::Alert, view.id, view.title), view(std::move(view)), type(type) {}
 
 AlertState::~AlertState() {
     Registry::Get().PopModal(*this);

@@ -8,9 +8,12 @@
 
 namespace DG::detail {
 
+// The icon of an alert whose resource holds `typeField` (see Driver::AlertType).
+Driver::AlertType AlertTypeOf(UInt16 typeField);
+
 class AlertState : public WindowState {
 public:
-    explicit AlertState(Driver::AlertView view);
+    AlertState(Driver::AlertView view, Driver::AlertType type);
     ~AlertState() override;
 
     // Shows the alert and waits for the user's button (see <DG/Alert.hpp>).
@@ -24,12 +27,13 @@ public:
 
     bool IsOpen() const override { return true; }
     Driver::Size GetSize() const override { return {}; }
-    std::string Describe() const override;
+    Driver::WindowModel Model() const override;
 
 private:
     int LastButton() const;
 
     Driver::AlertView view;
+    Driver::AlertType type;
     int pressed = 0; // 0 while the alert is up
 };
 

@@ -1,12 +1,14 @@
+// The text view of the window model.
 #include "Describe.hpp"
 
-#include "AlertState.hpp"
 #include "PanelState.hpp"
+
+#include <DG/WindowModel.hpp>
 
 #include <iomanip>
 #include <sstream>
 
-namespace DG::detail {
+namespace DG::Driver {
 
 namespace {
 
@@ -14,41 +16,48 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string RectText(const Driver::Rect& r) {
+std::string RectText(const Rect& r) {
     std::ostringstream out;
     out << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
     return out.str();
 }
 
-std::string HeaderText(const ListState& list) {
+std::string HeaderText(const ListModel& list) {
     std::string text = "header";
     for (const HeaderField& field : list.header)
-        text += " " + Quoted(field.text.ToUtf8()) + " [" + std::to_string(field.size) + "]";
+        text += " " + Quoted(field.text) + " [" + std::to_string(field.size) + "]";
     return text;
 }
 
-std::string RowText(const std::vector<GS::UniString>& row) {
+std::string RowText(const std::vector<std::string>& row) {
     std::string text;
     for (std::size_t field = 0; field < row.size(); ++field) {
         if (field > 0)
             text += " | ";
-        text += row[field].ToUtf8();
+        text += row[field];
     }
     return text;
 }
 
+std::string DescribeAlert(const WindowModel& window) {
+    std::ostringstream out;
+    out << "alert " << window.id << " " << Quoted(window.title) << "\n";
+    out << "  main   " << Quoted(window.alert.mainText) << "\n";
+    out << "  detail " << Quoted(window.alert.detailText) << "\n";
+    for (const AlertButton& button : window.alert.buttons)
+        out << "  button " << button.number << " " << Quoted(button.text) << "\n";
+    return out.str();
+}
+
 } // namespace
 
-std::string DescribeItem(const ItemState& item) {
+std::string Describe(const ItemModel& item) {
+    const bool isList = item.kind == ItemKind::List;
     std::ostringstream out;
-    out << "  " << item.Number() << " " << std::left << std::setw(8) << Driver::KindName(item.Kind())
-        << RectText(item.rect) << " ";
-    if (item.IsList())
-        out << HeaderText(item.list);
-    else
-        out << Quoted(item.text.ToUtf8());
-    out << (item.enabled ? " enabled" : " disabled") << "\n";
-    if (!item.IsList())
+    out << "  " << item.number << " " << std::left << std::setw(8) << KindName(item.kind)
+        << RectText(item.rect) << " " << (isList ? HeaderText(item.list) : Quoted(item.text))
+        << (item.enabled ? " enabled" : " disabled") << "\n";
+    if (!isList)
         return out.str();
     for (std::size_t row = 0; row < item.list.rows.size(); ++row) {
         const bool selected = std::size_t(item.list.selected) == row + 1;
@@ -58,37 +67,56 @@ std::string DescribeItem(const ItemState& item) {
     return out.str();
 }
 
+std::string Describe(const WindowModel& window) {
+    if (window.kind == WindowKind::Alert)
+        return DescribeAlert(window);
+    std::ostringstream out;
+    out << KindName(window.kind) << " " << window.id << " " << Quoted(window.title) << " "
+        << window.size.width << "x" << window.size.height;
+    if (window.kind == WindowKind::Palette)
+        out << (window.visible ? " visible" : " hidden")
+            << (window.eventProcessing ? "" : ", no event processing");
+    else
+        out << (window.visible ? " open" : " not open");
+    out << "\n";
+    for (const ItemModel& item : window.items)
+        out << Describe(item);
+    return out.str();
+}
+
+const char* KindName(FrameKind kind) {
+    switch (kind) {
+    case FrameKind::Palette:
+        return "palette";
+    case FrameKind::ModalDialog:
+        return "modal dialog";
+    case FrameKind::Alert:
+        return "alert";
+    }
+    return "window";
+}
+
+const char* KindName(AlertType type) {
+    switch (type) {
+    case AlertType::Error:
+        return "error";
+    case AlertType::Warning:
+        return "warning";
+    case AlertType::Information:
+        return "information";
+    }
+    return "alert";
+}
+
+} // namespace DG::Driver
+
+namespace DG::detail {
+
 std::string ItemName(const ItemState& item) {
     std::string name = "item " + std::to_string(item.Number()) + " (" + Driver::KindName(item.Kind());
     if (item.ShowsText())
-        name += " " + Quoted(item.text.ToUtf8());
+        name += " \"" + item.text.ToUtf8() + "\"";
     return name + ") of " + item.Panel().Name();
-}
-
-std::string PanelState::Describe() const {
-    std::ostringstream out;
-    out << Driver::KindName(Kind()) << " " << Id() << " " << Quoted(Title()) << " " << size.width << "x"
-        << size.height;
-    if (Kind() == Driver::WindowKind::Palette)
-        out << (visible ? " visible" : " hidden") << (eventProcessing ? "" : ", no event processing");
-    else
-        out << (running ? " open" : " not open");
-    out << "\n";
-    for (const std::unique_ptr<ItemState>& item : items)
-        out << DescribeItem(*item);
-    return out.str();
-}
-
-std::string AlertState::Describe() const {
-    std::ostringstream out;
-    out << "alert " << Id() << " " << Quoted(Title()) << "\n";
-    out << "  main   " << Quoted(view.mainText) << "\n";
-    out << "  detail " << Quoted(view.detailText) << "\n";
-    for (std::size_t button = 0; button < view.buttons.size(); ++button) {
-        if (HasButton(int(button) + 1))
-            out << "  button " << button + 1 << " " << Quoted(view.buttons[button]) << "\n";
-    }
-    return out.str();
 }
 
 } // namespace DG::detail

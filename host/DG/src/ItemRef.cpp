@@ -1,8 +1,10 @@
 #include "Describe.hpp"
+#include "ModelOf.hpp"
 #include "Registry.hpp"
 #include "UserAccess.hpp"
 
 #include <DG/Driver.hpp>
+#include <DG/WindowModel.hpp>
 
 namespace DG::Driver {
 
@@ -70,6 +72,7 @@ void ItemRef::DoubleClick(Int16 row) const {
 void ItemRef::TypeText(const std::string& utf8) const {
     const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::Edit, "type into");
     target.item.text = GS::UniString::FromUtf8(utf8.data(), utf8.size());
+    target.panel.focus = target.item.Number();
 }
 
 void ItemRef::ScrollTo(Int16 row) const {
@@ -165,8 +168,12 @@ void ItemRef::ResetCallCounts() const {
     Read(window, windowLabel, number, missing).ResetCallCounts();
 }
 
+ItemModel ItemRef::Model() const {
+    return detail::ItemModelOf(Read(window, windowLabel, number, missing));
+}
+
 std::string ItemRef::Describe() const {
-    return detail::DescribeItem(Read(window, windowLabel, number, missing));
+    return Driver::Describe(Model());
 }
 
 } // namespace DG::Driver

@@ -27,6 +27,9 @@ struct ListState {
     std::vector<std::vector<GS::UniString>> rows;
     Int16 selected = 0;  // 0: none
     Int16 scrollTop = 1; // first visible row
+    // The resource's two values for the list, which the toolkit reads as the heights of header and rows.
+    Int16 headerHeight = 21;
+    Int16 rowHeight = 21;
 };
 
 class ItemState {

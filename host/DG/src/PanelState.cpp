@@ -20,6 +20,18 @@ void TellWindow(void (Driver::Listener::*event)(const Driver::WindowRef&), Int64
         [&](Driver::Listener& l) { (l.*event)(Driver::WindowRef::BySerial(serial)); });
 }
 
+// A list's two resource values are the heights of its header and of its rows.
+void TakeResourceExtras(ItemState& item, const std::vector<Int32>& extras) {
+    if (!item.IsList() || extras.size() != 2)
+        return;
+    const auto height = [](Int32 value, Int16 otherwise) {
+        return value > 0 && value <= std::numeric_limits<Int16>::max() ? static_cast<Int16>(value)
+                                                                       : otherwise;
+    };
+    item.list.headerHeight = height(extras[0], item.list.headerHeight);
+    item.list.rowHeight = height(extras[1], item.list.rowHeight);
+}
+
 } // namespace
 
 PanelState::PanelState(Panel& owner, Driver::WindowKind kind, GSResModule resModule, Int16 resId)
@@ -41,6 +53,9 @@ PanelState::PanelState(Panel& owner, Driver::WindowKind kind, LoadedDialog load)
         items.push_back(std::make_unique<ItemState>(
             *this, item.number, ToItemKind(item.kind), Driver::Rect{item.x, item.y, item.width, item.height},
             GS::UniString::FromUtf8(item.text.data(), item.text.size())));
+        TakeResourceExtras(*items.back(), item.extras);
+        if (focus == 0 && items.back()->Kind() == Driver::ItemKind::Edit)
+            focus = item.number;
     }
     Join();
 }

@@ -66,12 +66,13 @@ public:
     void UserDoubleClick(ItemState& list, Int16 row);
 
     Driver::Size size;
+    Int16 focus = 0; // the edit item that has the keyboard focus; 0 none
     bool growsHorizontally = false;
     bool growsVertically = false;
 
     bool IsOpen() const override;
     Driver::Size GetSize() const override { return size; }
-    std::string Describe() const override;
+    Driver::WindowModel Model() const override;
     void ProcessPendingClose() override;
 
 private:

@@ -3,6 +3,7 @@
 #include "UserAccess.hpp"
 
 #include <DG/Driver.hpp>
+#include <DG/WindowModel.hpp>
 
 namespace DG::Driver {
 
@@ -195,8 +196,12 @@ AlertView WindowRef::Alert() const {
     return static_cast<detail::AlertState&>(window).View();
 }
 
+WindowModel WindowRef::Model() const {
+    return detail::ReachWindow(serial, label).Model();
+}
+
 std::string WindowRef::Describe() const {
-    return detail::ReachWindow(serial, label).Describe();
+    return Driver::Describe(Model());
 }
 
 } // namespace DG::Driver

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <DG/Driver.hpp>
+#include <DG/WindowModel.hpp>
 
 #include <GSRoot/Definitions.hpp>
 
@@ -32,7 +33,8 @@ public:
     // Open means the user can see it: a palette shown, a modal dialog running, an alert up.
     virtual bool IsOpen() const = 0;
     virtual Driver::Size GetSize() const = 0;
-    virtual std::string Describe() const = 0;
+    // What the user sees of the window right now (<DG/WindowModel.hpp>).
+    virtual Driver::WindowModel Model() const = 0;
     // Handles a close request that was posted and can be handled now; the default has none.
     virtual void ProcessPendingClose() {}
 

@@ -49,6 +49,10 @@ struct Size {
 enum class WindowKind { Modal, Palette, Alert };
 enum class ItemKind { Button, List, Text, Edit };
 
+// What a window and an item look like right now (<DG/WindowModel.hpp>).
+struct WindowModel;
+struct ItemModel;
+
 // "modal", "palette", "alert"; "button", "list", "text", "edit".
 const char* KindName(WindowKind kind);
 const char* KindName(ItemKind kind);
@@ -116,6 +120,8 @@ public:
     int CallCount(const char* operation) const;
     void ResetCallCounts() const;
 
+    // The item as the user sees it, and its text view (the model's).
+    ItemModel Model() const;
     std::string Describe() const;
 
 private:
@@ -173,7 +179,9 @@ public:
 
     AlertView Alert() const;
 
-    // A text view of the window: kind, id, title, size and state, then each item with its number, kind,
+    // The window as the user sees it: frame, state, items, a list's rows, an alert's texts and buttons.
+    WindowModel Model() const;
+    // A text view of the model: kind, id, title, size and state, then each item with its number, kind,
     // rectangle, text and enabled state, a list's header and rows with the selected row marked ">".
     std::string Describe() const;
 

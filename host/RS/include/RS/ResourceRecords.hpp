@@ -44,7 +44,7 @@ std::optional<std::vector<std::string>> ParseStringListResource(const void* data
 // "GALR": an alert box.
 
 struct AlertTemplate {
-    UInt16 reserved = 0xFFFF; // the host format's; carries nothing of the module's
+    UInt16 reserved = 0xFFFF; // the host format's alert type (see DG::Driver::AlertType); 0xFFFF: an error
     std::string title;
     std::string mainText;
     std::string detailText;

@@ -1,0 +1,51 @@
+// What the drawing of one window writes to and measures with.
+#pragma once
+
+#include "SvgWriter.hpp"
+#include "TextMetrics.hpp"
+
+#include <DG/WindowModel.hpp>
+
+#include <string>
+
+namespace DG::picture {
+
+struct Canvas {
+    SvgWriter& svg;
+    const TextMetrics& metrics;
+    std::string idPrefix; // makes the ids of clip paths unique in a picture of several windows
+    bool active = true;   // the window is the front one: a coloured title bar, the selection in colour
+    int clips = 0;
+
+    // A clip path of the rectangle, written now; returns what a clip-path attribute names it by.
+    std::string Clip(double x, double y, double width, double height);
+};
+
+// The alert's client area as the toolkit lays it out.
+struct AlertLayout {
+    double width = 0;
+    double height = 0;
+    std::vector<std::string> mainLines;
+    std::vector<std::string> detailLines;
+    double mainTop = 0;
+    double detailTop = 0;
+    std::vector<Driver::Rect> buttons; // one per AlertModel button, in its order
+};
+
+AlertLayout LayOutAlert(const Driver::AlertModel& alert, const TextMetrics& metrics);
+
+// The title bar's height and the frame's border for the window's frame kind.
+double TitleBarHeight(Driver::FrameKind frame);
+
+// Each draws in the coordinates of the window's client area, except DrawFrame, which draws the whole
+// window `outer` wide and high at the origin.
+void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Size outer);
+void DrawSizeGrip(Canvas& canvas, Driver::Size client);
+void DrawItem(Canvas& canvas, const Driver::ItemModel& item);
+void DrawList(Canvas& canvas, const Driver::ItemModel& list);
+void DrawAlert(Canvas& canvas, const Driver::AlertModel& alert, const AlertLayout& layout);
+// A push button; `isDefault` gives it the default button's ring.
+void DrawButton(Canvas& canvas, const Driver::Rect& rect, const std::string& label, const Driver::Font& font,
+                bool enabled, bool isDefault);
+
+} // namespace DG::picture
