@@ -96,19 +96,27 @@ void LayerManagerPalette::ResetLastUsed() {
 }
 
 void LayerManagerPalette::TrackCurrentCombination() {
-    // The host's result is not looked at: an index it did not set stays 0, which takes nothing over.
     API_AttributeIndex current = 0;
-    HostGetCurrentLayerCombination(&current);
+    const GSErrCode result = HostGetCurrentLayerCombination(&current);
 
-    if (current > 0 && current != lastUsedIndex) {
-        lastUsedIndex = current;
-        API_Attribute combination = ZeroedAttribute(API_LayerCombID);
-        combination.header.index = lastUsedIndex;
-        combination.header.uniStringNamePtr = &lastUsedName;
-        if (HostGetAttribute(&combination) != NoError)
-            throw PaletteError();
-    }
+    // A host that cannot say which combination is current may have moved on from the last-used one: a save
+    // into it could overwrite a combination that is no longer the last current. Forgotten, it makes the next
+    // save tell the user instead. A successful answer of none current keeps it.
+    if (result != NoError && current <= 0)
+        ResetLastUsed();
+    else if (current > 0 && current != lastUsedIndex)
+        TakeOverLastUsed(current);
     SelectLastUsedRow();
+}
+
+// The index is taken over even when its name cannot be read; the row selection then does not happen.
+void LayerManagerPalette::TakeOverLastUsed(API_AttributeIndex current) {
+    lastUsedIndex = current;
+    API_Attribute combination = ZeroedAttribute(API_LayerCombID);
+    combination.header.index = lastUsedIndex;
+    combination.header.uniStringNamePtr = &lastUsedName;
+    if (HostGetAttribute(&combination) != NoError)
+        throw PaletteError();
 }
 
 void LayerManagerPalette::SelectLastUsedRow() {

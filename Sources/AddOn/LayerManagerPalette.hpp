@@ -25,8 +25,9 @@ public:
     void ClearList();
 
     void ResetLastUsed();
-    // Takes the project's current combination as the last-used one and selects its row. Throws PaletteError
-    // when the host cannot name a newly current combination.
+    // Takes the project's current combination as the last-used one and selects its row; forgets the
+    // last-used one when the host fails to say which is current. Throws PaletteError when the host cannot
+    // name a newly current combination.
     void TrackCurrentCombination();
     void SaveToLastUsed();
 
@@ -49,6 +50,7 @@ private:
     void MoveItemsBy(Int16 horizontal, Int16 vertical);
     void CreateCombination();
     void MakeCurrent(Int16 row);
+    void TakeOverLastUsed(API_AttributeIndex current);
     void SelectLastUsedRow();
 
     DG::Button saveButton;

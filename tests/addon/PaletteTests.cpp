@@ -4,6 +4,7 @@
 #include "AddOnTestSupport.hpp"
 
 #include <GSRoot/MemoryManager.hpp>
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 using namespace AddOnTest;
@@ -294,9 +295,12 @@ TEST(AddOnPalette, ClosedWhileVisibleItHidesAndKeepsItsState) {
 
 // What the save into the last-used combination finds after a sequence of events and current combinations.
 TEST(AddOnLastUsed, FollowsTheTrackingEvents) {
+    // How the host answers the question for the current combination at a step's event.
+    enum class Query { Answers, Fails, FailsAfterAnswering };
     struct Step {
         const char* current; // the combination made current before the event; "" for none; null to keep
         API_NotifyEventID event;
+        Query query = Query::Answers;
     };
     struct Case {
         const char* name;
@@ -314,9 +318,24 @@ TEST(AddOnLastUsed, FollowsTheTrackingEvents) {
          {{"Entwurf", ForgetEvent}, {nullptr, 0x00000001}},
          "Entwurf"},
         {"after A, forgotten by quitting", {{"Entwurf", TrackEvent}, {nullptr, 0x00000020}}, nullptr},
+        // The host cannot say which combination is current: the add-on no longer knows the last-used one.
+        {"after A, B current but the host fails to say so",
+         {{"Entwurf", TrackEvent}, {"Ausführung", TrackEvent, Query::Fails}},
+         nullptr},
+        {"after A, the host fails to say that none is current",
+         {{"Entwurf", TrackEvent}, {"", 0x00040000, Query::Fails}},
+         nullptr},
+        {"after A, forgotten by a failed question, then B", // a later answer is taken as ever
+         {{"Entwurf", TrackEvent}, {"", TrackEvent, Query::Fails}, {"Ausführung", TrackEvent}},
+         "Ausführung"},
+        {"after A, the host names B and fails all the same", // an index it wrote is taken over
+         {{"Entwurf", TrackEvent}, {"Ausführung", TrackEvent, Query::FailsAfterAnswering}},
+         "Ausführung"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         Bench::Host host(MakeOffice().project);
         host.Load(ModulePath());
         for (const Step& step : c.steps) {
@@ -324,6 +343,13 @@ TEST(AddOnLastUsed, FollowsTheTrackingEvents) {
                 const Bench::LayerCombination* combination =
                     host.GetProject().FindCombination(GS::UniString(step.current));
                 host.GetProject().MakeCurrent(combination != nullptr ? combination->index : 0);
+            }
+            if (step.query != Query::Answers) {
+                Bench::FaultRule rule;
+                rule.codes = {Failure};
+                rule.effect =
+                    step.query == Query::Fails ? Bench::FaultEffect::NoWork : Bench::FaultEffect::DoesItsWork;
+                host.ArmFault(Operation::GetCurrentLayerCombination, rule);
             }
             host.SendEvent(step.event);
         }
@@ -350,6 +376,28 @@ TEST(AddOnLastUsed, FollowsTheTrackingEvents) {
                 << combination.name.ToUtf8();
         }
     }
+}
+
+// When the host cannot say which combination is current, the palette forgets the last-used one as a closed
+// project does: its row loses the selection, though the list stays.
+TEST(AddOnLastUsed, IsForgottenWhenTheHostCannotSayWhichIsCurrent) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    const DG::Driver::ItemRef list = Palette().List();
+    ASSERT_EQ(list.Selected(), 2);
+    host.GetProject().MakeCurrent(fixture.office.execution);
+    host.FailNext(Operation::GetCurrentLayerCombination, Failure);
+
+    host.SendEvent(TrackEvent);
+
+    EXPECT_EQ(list.Selected(), 0);
+    EXPECT_EQ(list.Rows(), OfficeRows);
+    const Bench::LayerCombination draft = CombinationNamed(host, "Entwurf");
+    User user;
+    host.RunMenu(SaveMenu);
+    EXPECT_EQ(user.AlertIds(), std::vector<Int16>{31013});
+    EXPECT_TRUE(SameCombination(CombinationNamed(host, "Entwurf"), draft));
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
 
 // The palette selects the last-used combination's row at every tracking, replacing the user's selection.
