@@ -2,6 +2,7 @@
 // transcript shows them, the toolkit calls a resize makes, and windows that could not be built.
 #include "AddOnTestSupport.hpp"
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 using namespace AddOnTest;
@@ -85,6 +86,8 @@ TEST(AddOnAlerts, ShowTheirTextsExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        if (!TableRows::Selected(c.how))
+            continue;
         Bench::Host host(MakeOffice().project);
         host.Load(c.module);
         const std::size_t from = host.GetTranscript().Size();
@@ -116,6 +119,8 @@ TEST(AddOnDialogs, ThatCouldNotBeBuiltLeaveNothingInTheToolkit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        if (!TableRows::Selected(c.why))
+            continue;
         Bench::Host host(MakeOffice().project);
         host.Load(c.module);
         c.arrange(host);
@@ -157,7 +162,11 @@ TEST(AddOnDialogs, FollowAResizeWithTheirItems) {
         {"palette", 0, 0, {{1, {70, 220, 80, 20}}, {2, {0, 10, 160, 200}}, {3, {10, 220, 50, 20}}}, 160},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.window) + " by " + std::to_string(c.dh) + ", " + std::to_string(c.dv));
+        const std::string row =
+            std::string(c.window) + " by " + std::to_string(c.dh) + ", " + std::to_string(c.dv);
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         Bench::Host host(MakeOffice().project);
         host.Load(ModulePath());
         const bool unchanged = c.dh == 0 && c.dv == 0;

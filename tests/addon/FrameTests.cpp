@@ -189,6 +189,8 @@ TEST(AddOnEntryPoints, RegisterInterfaceLogsEachFailedMenuAndReturnsTheLastCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
+        if (!TableRows::Selected(c.failing))
+            continue;
         Bench::Host host;
         host.Open(ModulePath());
         host.HandOver();
@@ -225,6 +227,8 @@ TEST(AddOnEntryPoints, InitializeLogsEachFailedStepAndReturnsTheLastCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedLog);
+        if (!TableRows::Selected(c.expectedLog))
+            continue;
         Bench::Host host;
         host.Open(ModulePath());
         host.HandOver();
@@ -260,6 +264,8 @@ TEST(AddOnProjectEvents, RunTheReactionsOfTheirExactValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Bench::FormatProjectEvent(c.event));
+        if (!TableRows::Selected(Bench::FormatProjectEvent(c.event)))
+            continue;
         Office office = MakeOffice();
         office.project.MakeCurrent(office.draft);
         Bench::Host host(std::move(office.project));
@@ -327,6 +333,8 @@ TEST(AddOnMenuCommands, PaletteCommandTogglesThePaletteAndItsCheckMark) {
 TEST(AddOnUnload, ReportsAnAbnormalTerminationOnlyWithoutRelease) {
     for (const bool released : {true, false}) {
         SCOPED_TRACE(released ? "released" : "not released");
+        if (!TableRows::Selected(released ? "released" : "not released"))
+            continue;
         Bench::Host host;
         host.Load(ModulePath());
         if (released) {

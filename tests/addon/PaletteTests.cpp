@@ -2,8 +2,8 @@
 // store from a row, the host's palette messages, the save into the last-used combination, and every way a
 // failure is kept from reaching the host or the toolkit.
 #include "AddOnTestSupport.hpp"
+#include "FaultSweep.hpp"
 
-#include <GSRoot/MemoryManager.hpp>
 #include <TableRows.hpp>
 #include <gtest/gtest.h>
 
@@ -88,6 +88,8 @@ TEST(AddOnPalette, RebuildsTheListWhenTheCatalogueChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
+        if (!TableRows::Selected(c.change))
+            continue;
         PaletteFixture fixture;
         Bench::Host& host = *fixture.host;
         const DG::Driver::ItemRef list = Palette().List();
@@ -135,6 +137,8 @@ TEST(AddOnPalette, StoresIntoTheCombinationOfTheSelectedRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         PaletteFixture fixture;
         Bench::Host& host = *fixture.host;
         host.GetProject().SetLayerFlags(fixture.office.furniture, API_LayerFlag_Hidden);
@@ -229,6 +233,8 @@ TEST(AddOnPalette, AnswersTheHostsMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         Bench::Host host(MakeOffice().project);
         host.Load(ModulePath());
         host.SendEvent(RefreshEvent);
@@ -506,6 +512,8 @@ TEST(AddOnBoundaries, ContainEveryFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
+        if (!TableRows::Selected(c.fault))
+            continue;
         Bench::Host host(MakeOffice().project);
         host.Load(c.module);
 
@@ -554,14 +562,14 @@ TEST(AddOnBoundaries, APaletteThatFailedToBuildIsBuiltLater) {
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
 
-// Memory runs out at each allocation in turn while the palette reacts: to a button, to a project event that
-// rebuilds its list, to a message that creates it. Nothing escapes, and the list always shows one row per
-// combination it holds.
-TEST(AddOnBoundaries, ContainRunningOutOfMemoryAnywhere) {
+// Memory runs out at each allocation in turn, and each host call fails in turn, while the palette reacts: to
+// a button, to a project event that rebuilds its list, to a message that creates it. Nothing escapes, and
+// the list always shows one row per combination it holds.
+TEST(AddOnBoundaries, ContainAFailureAtEveryAllocationAndHostCall) {
     struct Case {
         const char* reaction;
         std::function<void(Bench::Host&)> arrange;
-        std::function<void(Bench::Host&, UInt64)> act; // arms the failure at the allocation given, then acts
+        std::function<void(Bench::Host&, FaultSwitch&)> act;
     };
     const Case cases[] = {
         {"the palette's store button",
@@ -569,10 +577,10 @@ TEST(AddOnBoundaries, ContainRunningOutOfMemoryAnywhere) {
              host.SendEvent(RefreshEvent);
              host.RunMenu(PaletteMenu);
          },
-         [](Bench::Host& host, UInt64 n) {
+         [](Bench::Host& host, FaultSwitch& fault) {
              host.AsUser([&] {
                  Palette().List().Select(1);
-                 host.FailNthAllocation(n);
+                 fault.Arm();
                  Palette().ItemByText("Speichern").Click();
              });
          }},
@@ -581,35 +589,35 @@ TEST(AddOnBoundaries, ContainRunningOutOfMemoryAnywhere) {
              host.SendEvent(RefreshEvent);
              host.GetProject().AddCombinationFromLayers("Bauantrag");
          },
-         [](Bench::Host& host, UInt64 n) {
-             host.FailNthAllocation(n);
+         [](Bench::Host& host, FaultSwitch& fault) {
+             fault.Arm();
              host.SendEvent(RefreshEvent);
          }},
         {"a message creating the palette", [](Bench::Host&) {},
-         [](Bench::Host& host, UInt64 n) {
-             host.FailNthAllocation(n);
+         [](Bench::Host& host, FaultSwitch& fault) {
+             fault.Arm();
              host.SendPaletteMessage(6);
          }},
     };
     for (const Case& c : cases) {
-        for (UInt64 n = 1;; ++n) {
-            SCOPED_TRACE(std::string(c.reaction) + ", allocation " + std::to_string(n));
-            ASSERT_LT(n, 5000u) << "memory never ran out";
-            Bench::Host host(MakeOffice().project);
-            host.Load(ModulePath());
-            c.arrange(host);
-
-            User user;
-            try {
-                c.act(host, n);
-            } catch (const std::bad_alloc&) {
-                // The toolkit ran out before the user's action reached the palette.
-            }
-            const bool failureHit = !GS::MemoryManager::IsFailureArmed();
-            host.FailNthAllocation(0);
-
-            EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-            if (Palette().Exists()) {
+        std::optional<User> user;
+        std::optional<Bench::Host> world;
+        RunUnderEveryFault({
+            c.reaction,
+            [&]() -> Bench::Host& {
+                user.reset();
+                world.reset();
+                Bench::Host& host = world.emplace(MakeOffice().project);
+                host.Load(ModulePath());
+                c.arrange(host);
+                user.emplace();
+                return host;
+            },
+            c.act,
+            [](Bench::Host& host, const InjectedFault&) {
+                EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+                if (!Palette().Exists())
+                    return;
                 host.SendEvent(TrackEvent);
                 const std::vector<std::string> rows = Palette().List().Rows();
                 for (const std::string& row : rows)
@@ -620,12 +628,8 @@ TEST(AddOnBoundaries, ContainRunningOutOfMemoryAnywhere) {
                 if (selected > 0 && current != nullptr) {
                     EXPECT_EQ(rows[static_cast<std::size_t>(selected - 1)], current->name.ToUtf8());
                 }
-            }
-            if (!failureHit) {
-                EXPECT_GT(n, 1u) << "memory ran out at least once";
-                break;
-            }
-        }
+            },
+        });
     }
 }
 

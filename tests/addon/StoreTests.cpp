@@ -2,8 +2,9 @@
 // state whole, the record as read, the first failing host call's code unchanged, and a project left as it
 // was (or as far as it got) when a step fails.
 #include "AddOnTestSupport.hpp"
+#include "FaultSweep.hpp"
 
-#include <GSRoot/MemoryManager.hpp>
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 using namespace AddOnTest;
@@ -85,6 +86,8 @@ TEST(AddOnStore, ReturnsTheFirstFailingHostCallAndLeavesTheProjectAsFarAsItGot) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         StoreFixture fixture;
         Bench::Host& host = *fixture.host;
         c.arrange(host, fixture.office);
@@ -174,6 +177,8 @@ TEST(AddOnStore, WritesEveryLayersStateWholeAndTheRecordAsRead) {
 TEST(AddOnStore, WritesOneEntryPerLayerInOneCall) {
     for (const UInt32 layerCount : {0u, 1u, 300u}) {
         SCOPED_TRACE(layerCount);
+        if (!TableRows::Selected(std::to_string(layerCount)))
+            continue;
         Bench::Project project;
         for (UInt32 i = 0; i < layerCount; ++i) {
             const GSFlags flags = (i % 2 == 0 ? API_LayerFlag_Hidden : 0) |
@@ -205,39 +210,46 @@ TEST(AddOnStore, WritesOneEntryPerLayerInOneCall) {
     }
 }
 
-// Memory runs out at each allocation of a store in turn: nothing crashes, nothing escapes to the host, and
-// the combination holds either what it held or the whole new set of states; when the store did not happen
-// the user is told.
-TEST(AddOnStore, SurvivesRunningOutOfMemoryAtEveryAllocation) {
-    for (UInt64 n = 1;; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n));
-        ASSERT_LT(n, 5000u) << "the store never ran out";
-        StoreFixture fixture(60);
-        Bench::Host& host = *fixture.host;
-        const Bench::LayerCombination before = CombinationNamed(host, "Entwurf");
-        Bench::LayerCombination stored = before;
-        stored.states = StatesNow(host.GetProject());
-
-        User user;
-        host.FailNthAllocation(n);
-        host.RunMenu(SaveMenu);
-        const bool failureHit = !GS::MemoryManager::IsFailureArmed();
-        host.FailNthAllocation(0);
-
-        const Bench::LayerCombination after = CombinationNamed(host, "Entwurf");
-        const bool written = SameCombination(after, stored);
-        EXPECT_TRUE(written || SameCombination(after, before));
-        if (!written || host.GetProject().CurrentCombination() != fixture.office.draft) {
-            EXPECT_FALSE(user.Alerts().empty()) << "a store that did not happen is reported";
-        }
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-        if (!failureHit) {
-            EXPECT_GT(n, 1u) << "memory ran out at least once";
-            EXPECT_TRUE(written);
-            EXPECT_TRUE(user.Alerts().empty());
-            break;
-        }
-    }
+// Memory runs out at each allocation of a store in turn, and each of its host calls fails in turn: nothing
+// crashes, nothing escapes to the host, and the combination holds either what it held or the whole new set of
+// states. A store that did not finish is reported, a failing host call with its code; one that did is not.
+TEST(AddOnStore, SurvivesAFailureAtEveryAllocationAndHostCall) {
+    std::optional<User> user;
+    std::optional<StoreFixture> fixture;
+    Bench::LayerCombination before;
+    Bench::LayerCombination stored;
+    RunUnderEveryFault({
+        "store",
+        [&]() -> Bench::Host& {
+            user.reset();
+            fixture.reset();
+            fixture.emplace(60);
+            before = CombinationNamed(*fixture->host, "Entwurf");
+            stored = before;
+            stored.states = StatesNow(fixture->host->GetProject());
+            user.emplace();
+            return *fixture->host;
+        },
+        [](Bench::Host& host, FaultSwitch& fault) {
+            fault.Arm();
+            host.RunMenu(SaveMenu);
+        },
+        [&](Bench::Host& host, const InjectedFault& fault) {
+            const Bench::LayerCombination after = CombinationNamed(host, "Entwurf");
+            const bool written = SameCombination(after, stored);
+            EXPECT_TRUE(written || SameCombination(after, before));
+            const bool finished = written && host.GetProject().CurrentCombination() == fixture->office.draft;
+            EXPECT_NE(user->Alerts().empty(), !finished) << "the user is told exactly when it did not finish";
+            if (fault.kind == InjectedFault::Kind::HostCall && fault.hit) {
+                ASSERT_EQ(user->AlertIds(), std::vector<Int16>{31021});
+                EXPECT_EQ(user->Alerts()[0].detailText, CodeText(Failure));
+            }
+            if (!fault.hit) {
+                EXPECT_TRUE(finished);
+            }
+            EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+        },
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -297,6 +309,8 @@ TEST(AddOnCreate, ReturnsTheFirstFailingHostCallAndCreatesNothingUnlessTheCreate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         CreateFixture fixture;
         Bench::Host& host = *fixture.host;
         const Bench::Project before = host.GetProject();
@@ -380,6 +394,8 @@ TEST(AddOnCatalogue, ListsByNameAndStoresIntoTheRowChosen) {
 
     for (Int16 row = 1; row <= static_cast<Int16>(expectedRows.size()); ++row) {
         SCOPED_TRACE(row);
+        if (!TableRows::Selected(std::to_string(row)))
+            continue;
         const Int32 group = 100 + row;
         host.GetProject().SetLayerGroup(walls, group);
         User user;
@@ -419,56 +435,63 @@ TEST(AddOnCatalogue, AnEmptyProjectListsNothing) {
 
 // The same for a create through the name dialog: the combination either does not exist or holds every
 // layer's state, and a create that did not finish is reported.
-TEST(AddOnCreate, SurvivesRunningOutOfMemoryAtEveryAllocation) {
-    for (UInt64 n = 1;; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n));
-        ASSERT_LT(n, 5000u) << "the create never ran out";
-        CreateFixture fixture(60);
-        Bench::Host& host = *fixture.host;
-        host.RunMenu(PaletteMenu);
-        const std::vector<Bench::LayerState> statesNow = StatesNow(host.GetProject());
-        bool failureHit = false;
-
-        const std::size_t from = host.GetTranscript().Size();
-        User user;
-        user.TolerateOutOfMemory();
-        user.Then([&] {
-                Front().Item(4).TypeText("Werkplanung");
-                host.FailNthAllocation(n);
-            })
-            .Click("OK")
-            .Then([&] {
-                failureHit = !GS::MemoryManager::IsFailureArmed();
-                host.FailNthAllocation(0);
-                Front().ItemByText("Abbrechen").Click();
-            });
-        host.AsUser([] { Palette().ItemByText("Neu...").Click(); });
-        if (user.PendingActions() > 0) {
-            failureHit = !GS::MemoryManager::IsFailureArmed();
-            host.FailNthAllocation(0);
-        }
-
-        const Bench::LayerCombination* created =
-            host.GetProject().FindCombination(GS::UniString("Werkplanung"));
-        if (created != nullptr) {
-            Bench::LayerCombination expected = *created;
-            expected.states = statesNow;
-            EXPECT_TRUE(SameCombination(*created, expected));
-            EXPECT_EQ(created->layerCount, static_cast<Int32>(statesNow.size()));
-        }
-        const bool started = CountCalls(host, Operation::EnumerateAttributes, from, "type 1") > 0;
-        const bool finished = created != nullptr && host.GetProject().CurrentCombination() == created->index;
-        if (started && !finished) {
-            EXPECT_FALSE(user.Alerts().empty()) << "a create that did not finish is reported";
-        }
-        EXPECT_FALSE(WindowExists(NewCombinationId));
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-        if (!failureHit) {
-            EXPECT_GT(n, 1u) << "memory ran out at least once";
-            EXPECT_TRUE(finished);
-            break;
-        }
-    }
+TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
+    std::optional<User> user;
+    std::optional<CreateFixture> fixture;
+    std::vector<Bench::LayerState> statesNow;
+    std::size_t from = 0;
+    RunUnderEveryFault({
+        "create",
+        [&]() -> Bench::Host& {
+            user.reset();
+            fixture.reset();
+            fixture.emplace(60);
+            Bench::Host& host = *fixture->host;
+            host.RunMenu(PaletteMenu);
+            statesNow = StatesNow(host.GetProject());
+            from = host.GetTranscript().Size();
+            user.emplace();
+            user->TolerateOutOfMemory();
+            return host;
+        },
+        [&](Bench::Host& host, FaultSwitch& fault) {
+            user->Then([&] {
+                    Front().Item(4).TypeText("Werkplanung");
+                    fault.Arm();
+                })
+                .Click("OK")
+                .Then([&] {
+                    fault.Disarm();
+                    Front().ItemByText("Abbrechen").Click();
+                });
+            host.AsUser([] { Palette().ItemByText("Neu...").Click(); });
+        },
+        [&](Bench::Host& host, const InjectedFault& fault) {
+            const Bench::LayerCombination* created =
+                host.GetProject().FindCombination(GS::UniString("Werkplanung"));
+            if (created != nullptr) {
+                Bench::LayerCombination expected = *created;
+                expected.states = statesNow;
+                EXPECT_TRUE(SameCombination(*created, expected));
+                EXPECT_EQ(created->layerCount, static_cast<Int32>(statesNow.size()));
+            }
+            const bool started = CountCalls(host, Operation::EnumerateAttributes, from, "type 1") > 0;
+            const bool finished =
+                created != nullptr && host.GetProject().CurrentCombination() == created->index;
+            if (started && !finished) {
+                EXPECT_FALSE(user->Alerts().empty()) << "a create that did not finish is reported";
+            }
+            if (fault.kind == InjectedFault::Kind::HostCall && fault.hit) {
+                ASSERT_EQ(user->AlertIds(), std::vector<Int16>{31017});
+                EXPECT_EQ(user->Alerts()[0].detailText, CodeText(Failure));
+            }
+            if (!fault.hit) {
+                EXPECT_TRUE(finished);
+            }
+            EXPECT_FALSE(WindowExists(NewCombinationId));
+            EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+        },
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <Bench/ChangeSummary.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 using namespace Bench;
@@ -49,6 +50,8 @@ TEST(BenchChangeSummary, SaysLayerByLayerWhatChanges) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        if (!TableRows::Selected(each.what))
+            continue;
         EXPECT_EQ(DescribeStateChanges(project, each.before, each.after), each.text);
     }
 }

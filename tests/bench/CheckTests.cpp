@@ -3,6 +3,7 @@
 
 #include <Bench/Events.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -48,6 +49,8 @@ TEST(BenchChecks, EachMisbehaviourIsCaughtKeptAndShown) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.probe);
+        if (!TableRows::Selected(each.probe))
+            continue;
         RestoreProcessState();
         Host host(BenchTest::SmallProject());
         host.Load(ProbePath(each.probe));

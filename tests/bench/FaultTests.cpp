@@ -4,6 +4,7 @@
 #include <Bench/Faults.hpp>
 #include <Bench/HostCode.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 using namespace Bench;
@@ -83,6 +84,8 @@ TEST(BenchFaults, RulesFailTheCallsTheyNameWithTheirCodesInTurn) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.rule);
+        if (!TableRows::Selected(each.rule))
+            continue;
         Faults faults;
         each.arm(faults);
         for (std::size_t call = 0; call < each.calls.size(); ++call) {
@@ -125,6 +128,8 @@ TEST(BenchFaults, ARuleThatCannotBeIsRefusedWithItsReason) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.rule);
+        if (!TableRows::Selected(each.rule))
+            continue;
         Faults faults;
         try {
             each.arm(faults);

@@ -5,6 +5,7 @@
 #include <Bench/ProjectFile.hpp>
 #include <DG/Driver.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 using namespace Bench;
@@ -28,6 +29,8 @@ TEST(BenchHost, EventsGoToTheHandlerByValueOrNameWhenSubscribed) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.event);
+        if (!TableRows::Selected(each.event))
+            continue;
         RunningProbe probe;
         const std::optional<API_NotifyEventID> event = ParseProjectEvent(each.event);
         ASSERT_TRUE(event.has_value());

@@ -2,6 +2,7 @@
 
 #include <Bench/Module.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,8 @@ TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        if (!TableRows::Selected(each.what))
+            continue;
         Host host;
         try {
             host.Load(each.path);

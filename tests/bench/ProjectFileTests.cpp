@@ -2,6 +2,7 @@
 
 #include <Bench/ProjectFile.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +99,8 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        if (!TableRows::Selected(each.what))
+            continue;
         try {
             ParseProject(each.text, "good.json");
             ADD_FAILURE() << "no error";

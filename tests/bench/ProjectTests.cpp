@@ -4,6 +4,7 @@
 #include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,6 +53,8 @@ TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
+        if (!TableRows::Selected(each.name))
+            continue;
         Project project;
         project.AddCombination("Erdgeschoss", {});
         project.AddCombination("Straße", {});
@@ -177,6 +180,8 @@ TEST(BenchProject, UserEditsRefuseWithAReasonAndChangeNothing) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.edit);
+        if (!TableRows::Selected(each.edit))
+            continue;
         Project project = SmallProject();
         const std::string before = ProjectToJson(project);
         try {

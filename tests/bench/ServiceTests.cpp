@@ -4,6 +4,7 @@
 #include <Bench/HostCode.hpp>
 #include <Bench/ProjectFile.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,7 +75,11 @@ TEST(BenchServices, GetAttributeFillsTheWholeRecord) {
         {API_LayerCombID, 2, true, "Dachgeschoss", 0, 3},
     };
     for (const Case& each : cases) {
-        SCOPED_TRACE(each.index);
+        const std::string row =
+            std::string(each.type == API_LayerID ? "layer " : "combination ") + std::to_string(each.index);
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         GS::UniString name("alt");
         API_Attribute attribute;
         std::memset(&attribute, 0xAB, sizeof attribute);
@@ -112,6 +117,8 @@ TEST(BenchServices, GetAttributeRefusesWhatNamesNoAttributeOfThatType) {
     probe.host.GetProject().DeleteLayer(probe.host.GetProject().AddLayer("Weg"));
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
+        if (!TableRows::Selected(each.what))
+            continue;
         API_Attribute attribute = Request(each.type, each.index);
         EXPECT_EQ(probe.Table().getAttribute(&attribute), each.expected);
     }
@@ -183,6 +190,8 @@ TEST(BenchServices, CreateTakesTheNameTheCountAndTheTable) {
     };
     for (const Refusal& each : refusals) {
         SCOPED_TRACE(each.what);
+        if (!TableRows::Selected(each.what))
+            continue;
         const std::string before = ProjectToJson(probe.host.GetProject());
         GS::UniString refusedName(each.name);
         API_Attribute refused = Request(API_LayerCombID, 0, each.name != nullptr ? &refusedName : nullptr);

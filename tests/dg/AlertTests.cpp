@@ -1,6 +1,8 @@
 // Alerts: "%s" filled in one pass, the user's button returned, a missing alert shown as missing.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
+
 namespace DGTest {
 namespace {
 
@@ -59,6 +61,8 @@ TEST_F(DGAlert, PlaceholdersAreFilledInOnePass) {
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         listener.alerts.clear();
         AlertView seen;
         UserScript script;

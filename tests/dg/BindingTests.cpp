@@ -3,6 +3,7 @@
 #include "DGTestSupport.hpp"
 
 #include <RS/RS.hpp>
+#include <TableRows.hpp>
 
 #include <memory>
 
@@ -29,6 +30,8 @@ TEST_F(DGBinding, DialogWhoseResourceFailedDoesNothing) {
     };
     for (const FailedLoad& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         listener.events.clear();
         int stepsAsked = 0;
         DG::Driver::SetStepSource([&stepsAsked] { return ++stepsAsked < 100; });

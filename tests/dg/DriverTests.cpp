@@ -1,6 +1,7 @@
 // The driver: what it refuses to do for the user, how it finds windows and items, and its text view.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
 #include <memory>
 
 namespace DGTest {
@@ -92,6 +93,8 @@ TEST_F(DGDriver, RefusesWhatAUserCannotDo) {
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         World world(module);
         c.arrange(world);
         std::string refusal = "(nothing refused)";

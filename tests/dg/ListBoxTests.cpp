@@ -2,6 +2,8 @@
 // touched nothing.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
+
 namespace DGTest {
 namespace {
 
@@ -112,6 +114,8 @@ TEST_F(DGListBox, RowOperations) {
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         list->DeleteItem(0);
         FillRows(*list, c.start);
         c.change(*list);

@@ -2,6 +2,7 @@
 // the notification that posted them, and the observers may refuse them; a dialog never waits forever.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
 #include <stdexcept>
 
 namespace DGTest {
@@ -60,6 +61,8 @@ TEST_F(DGModal, CloseRequestsAcceptedAndRefused) {
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         UserScript script;
         for (const auto& action : c.actions)
             script.Then(action);
@@ -142,6 +145,8 @@ TEST_F(DGModal, DialogWithNoUserActionLeftEndsAsCancel) {
     };
     for (const NoActionCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         UserScript script;
         DG::Driver::SetStepSource(nullptr);
         if (c.install)

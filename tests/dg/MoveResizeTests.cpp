@@ -2,6 +2,8 @@
 // inside.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
+
 namespace DGTest {
 namespace {
 
@@ -66,6 +68,8 @@ TEST_F(DGMoveResize, ChangesApplyAtOnceOrTogetherAtTheEnd) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         TestPalette palette(module);
         DG::Button save(palette, 1);
         DG::SingleSelListBox rows(palette, 2);

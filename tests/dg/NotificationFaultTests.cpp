@@ -2,6 +2,7 @@
 // toolkit carries on.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
 #include <stdexcept>
 
 namespace DGTest {
@@ -79,6 +80,8 @@ TEST_F(DGNotificationFault, EscapingExceptionIsCaughtAndReported) {
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         FaultyPalette palette(module);
         DG::SingleSelListBox list(palette, 2);
         FillRows(list, {"Erdgeschoss"});

@@ -1,6 +1,8 @@
 // Palettes: shown and hidden by their owner, opened once, closed and resized by the user.
 #include "DGTestSupport.hpp"
 
+#include <TableRows.hpp>
+
 namespace DGTest {
 namespace {
 
@@ -37,6 +39,8 @@ TEST_F(DGPalette, UserCloseGoesToTheObservers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         TestPalette palette(module);
         palette.Show();
         palette.onClose = [&](const DG::PanelCloseRequestEvent& ev) {

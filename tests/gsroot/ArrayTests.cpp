@@ -3,6 +3,7 @@
 #include <GSRoot/Array.hpp>
 #include <GSRoot/UniString.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,8 @@ TEST(Array, PushIndexAndDelete) {
     const Case cases[] = {{0, {2, 3, 4}}, {2, {1, 2, 4}}, {3, {1, 2, 3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deleteAt);
+        if (!TableRows::Selected(std::to_string(c.deleteAt)))
+            continue;
         Array<int> array = Numbers({1, 2, 3, 4});
         array.Delete(c.deleteAt);
         EXPECT_EQ(Contents(array), c.remaining);
@@ -172,6 +175,8 @@ TEST(Array, FailedGrowthKeepsTheArrayUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!TableRows::Selected(c.what))
+            continue;
         int alive = 0;
         int budget = 100;
         MemoryProbe probe;

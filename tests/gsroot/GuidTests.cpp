@@ -1,5 +1,6 @@
 #include <GSRoot/Guid.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,8 @@ TEST(Guid, ReadsTheTextFormIntoFourWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        if (!TableRows::Selected(c.text))
+            continue;
         const Guid guid(c.text);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(guid.GetWord(i), c.words[i]) << "word " << i;
@@ -57,6 +60,8 @@ TEST(Guid, BadTextsGiveTheZeroGuidAndChangeNothing) {
     const Guid kept("00000001-0002-0003-0004-000000000005");
     for (const char* text : badTexts) {
         SCOPED_TRACE(text == nullptr ? "null" : text);
+        if (!TableRows::Selected(text == nullptr ? "null" : text))
+            continue;
         EXPECT_TRUE(Guid(text).IsNull());
         Guid out = kept;
         EXPECT_FALSE(Guid::Parse(text, &out));

@@ -3,6 +3,7 @@
 #include <GSRoot/HashTable.hpp>
 #include <GSRoot/UniString.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -176,6 +177,8 @@ TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!TableRows::Selected(c.what))
+            continue;
         MemoryProbe probe;
         {
             HashTable<UniString, UniString> table;

@@ -2,6 +2,7 @@
 
 #include <GSRoot/MemoryManager.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,6 +85,8 @@ TEST(MemoryManager, BlocksCrossToAndFromTheCAllocator) {
 TEST(MemoryManager, AlignedBlocksHonourTheAlignment) {
     for (std::size_t alignment : {std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{4096}}) {
         SCOPED_TRACE(alignment);
+        if (!TableRows::Selected(std::to_string(alignment)))
+            continue;
         void* block = MemoryManager::AllocateAligned(100, alignment);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
         EXPECT_GE(malloc_usable_size(block), 100u);
@@ -124,6 +127,8 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
     const Case cases[] = {{1, 1}, {2, 2}, {4, 4}, {5, 0}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
+        if (!TableRows::Selected(std::to_string(c.n)))
+            continue;
         MemoryProbe probe;
         MemoryManager::FailNthAllocation(c.n);
         EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n != 0);

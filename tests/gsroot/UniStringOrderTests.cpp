@@ -1,6 +1,7 @@
 #include <GSRoot/Array.hpp>
 #include <GSRoot/UniString.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -36,7 +37,10 @@ TEST(UniStringOrder, FollowsGermanCollation) {
         {"", "A"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " < " + c.after);
+        const std::string row = std::string(c.before) + " < " + c.after;
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         EXPECT_TRUE(UniString(c.before) < UniString(c.after));
         EXPECT_FALSE(UniString(c.after) < UniString(c.before));
     }
@@ -56,7 +60,10 @@ TEST(UniStringOrder, DistinctStringsNeverCompareEqual) {
     for (const Case& c : cases) {
         const UniString left(c.left.c_str(), static_cast<UInt32>(c.left.size()));
         const UniString right(c.right.c_str(), static_cast<UInt32>(c.right.size()));
-        SCOPED_TRACE(left.ToUtf8() + " / " + right.ToUtf8());
+        const std::string row = left.ToUtf8() + " / " + right.ToUtf8();
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         EXPECT_NE(left < right, right < left);
         EXPECT_FALSE(left < left);
         EXPECT_FALSE(right < right);

@@ -2,6 +2,7 @@
 
 #include <GSRoot/UniString.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,6 +31,8 @@ TEST(UniString, Utf8RoundTripsThroughUtf16) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
+        if (!TableRows::Selected(c.utf8))
+            continue;
         const UniString string(c.utf8);
         EXPECT_EQ(Units(string), c.utf16);
         EXPECT_EQ(string.GetLength(), c.utf16.size());
@@ -52,7 +55,10 @@ TEST(UniString, InvalidTextBecomesReplacementCharacters) {
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.utf8));
+        const std::string row = ::testing::PrintToString(c.utf8);
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         EXPECT_EQ(Units(UniString::FromUtf8(c.utf8.data(), c.utf8.size())), c.utf16);
     }
     const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
@@ -78,7 +84,10 @@ TEST(UniString, CopiesUtf8IntoABufferOnlyWhenItFits) {
         {loneSurrogate, 5, true, "a\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.expected) + " in " + std::to_string(c.bufferSize));
+        const std::string row = ::testing::PrintToString(c.expected) + " in " + std::to_string(c.bufferSize);
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         char buffer[16];
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(UniString(c.text).CopyUtf8(buffer, c.bufferSize), c.fits);
@@ -191,7 +200,10 @@ TEST(UniString, EqualityWithUtf8Text) {
         {"a\xFF", "a\xFF", true}, // both sides decode to the same replacement
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.string) + " / " + c.utf8);
+        const std::string row = std::string(c.string) + " / " + c.utf8;
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         const UniString string(c.string);
         EXPECT_EQ(string == c.utf8, c.equal);
         EXPECT_EQ(c.utf8 == string, c.equal);
@@ -212,7 +224,10 @@ TEST(UniString, CaseInsensitiveEqualityFoldsFully) {
         {"Äpfel", "Apfel", false}, {"Ebene", "Ebenen", false}, {"", "", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.left) + " / " + c.right);
+        const std::string row = std::string(c.left) + " / " + c.right;
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         EXPECT_EQ(UniString(c.left).IsEqualIgnoringCase(c.right), c.equal);
         EXPECT_EQ(UniString(c.right).IsEqualIgnoringCase(c.left), c.equal);
     }

@@ -1,5 +1,6 @@
 #include <GSRoot/ValueToStr.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -27,7 +28,10 @@ TEST(ValueToStr, WritesSignedDecimalsThatFit) {
         {-1, 2, false, u""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.bufferSize));
+        const std::string row = std::to_string(c.value) + " in " + std::to_string(c.bufferSize);
+        SCOPED_TRACE(row);
+        if (!TableRows::Selected(row))
+            continue;
         char16_t buffer[257];
         std::fill(std::begin(buffer), std::end(buffer), u'#');
         EXPECT_EQ(GS::valuetostr(c.value, buffer, c.bufferSize), c.fits);

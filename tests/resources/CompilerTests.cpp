@@ -4,6 +4,7 @@
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -261,6 +262,8 @@ TEST(ResourceCompiler, ReportsEachFaultAtItsLineAndWritesNothing) {
     int number = 0;
     for (const FaultCase& c : FaultCases()) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         const CompilerRun run("fault" + std::to_string(++number));
         std::vector<std::string> sources;
         for (const auto& [file, text] : c.files) {

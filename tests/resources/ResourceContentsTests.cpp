@@ -7,6 +7,7 @@
 
 #include <GSRoot/UniString.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,6 +196,8 @@ TEST(ModuleResources, EveryResourceHoldsWhatTheAddOnShows) {
     ASSERT_NE(module, InvalidResModule) << QMR_RESOURCES_MODULE;
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.what);
+        if (!TableRows::Selected(row.what))
+            continue;
         const void* data = nullptr;
         std::size_t size = 0;
         const bool found =

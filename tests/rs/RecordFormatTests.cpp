@@ -3,6 +3,7 @@
 
 #include <RS/ResourceRecords.hpp>
 
+#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,6 +118,8 @@ std::vector<LayoutCase> LayoutCases() {
 TEST(RecordFormat, WritesTheDocumentedBytesAndReadsThemBack) {
     for (const LayoutCase& c : LayoutCases()) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         EXPECT_EQ(c.write(), c.expected);
         EXPECT_TRUE(c.readsBackEqual(c.expected));
     }
