@@ -7,6 +7,7 @@
 
 #include <DG/Picture.hpp>
 #include <DG/WindowModel.hpp>
+#include <TableRows.hpp>
 
 #include <cairo.h>
 
@@ -207,6 +208,8 @@ TEST_F(DGPicture, EachWindowInItsMainStatesLooksAsReviewed) {
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!TableRows::Selected(c.name))
+            continue;
         const std::vector<WindowModel> windows = c.state(*this);
         const bool screen = std::string(c.name).rfind("screen-", 0) == 0;
         ASSERT_TRUE(screen || windows.size() == 1);
