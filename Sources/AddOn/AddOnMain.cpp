@@ -42,7 +42,8 @@ namespace {
 // the resource image before the host can call anything, and closes it when the module is unloaded.
 class ModuleLifetime {
 public:
-    ModuleLifetime();
+    // Run by the loader, when the host loads and unloads the module: nothing may be thrown from them.
+    ModuleLifetime() noexcept;
     ~ModuleLifetime();
     ModuleLifetime(const ModuleLifetime&) = delete;
     ModuleLifetime& operator=(const ModuleLifetime&) = delete;
@@ -61,7 +62,7 @@ GSInstance ModuleInstance() {
     return reinterpret_cast<GSInstance>(&SumOfWords);
 }
 
-ModuleLifetime::ModuleLifetime() {
+ModuleLifetime::ModuleLifetime() noexcept {
     ResourceModule = RSInitModuleImageCache(ModuleInstance());
     moduleFilePath.Take(ModuleInstance());
 }

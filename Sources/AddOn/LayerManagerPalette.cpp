@@ -220,7 +220,8 @@ void LayerManagerPalette::CreateCombination() {
     dialog.Invoke();
 }
 
-// The selection follows only when the host reports the new current combination.
+// The selection follows only when the host reports the new current combination. A refusal is not reported:
+// the current combination then stays what it was, and the palette claims nothing else.
 void LayerManagerPalette::MakeCurrent(Int16 row) {
     if (row < 1 || static_cast<UInt32>(row) > combinations.GetSize())
         return;

@@ -3,11 +3,10 @@
 #include "AddOnMain.hpp"
 #include "Boundaries.hpp"
 #include "LayerManagerPalette.hpp"
-#include "ResourceIds.hpp"
 
 namespace {
 
-// Whether the palette was shown when the host last hid it for a while: message 3 brings it back then.
+// Whether the palette was shown when the host last hid it (Dismiss, Suspend): Resume brings it back then.
 bool showOnRestore = false;
 
 void HideRememberingVisibility(LayerManagerPalette& palette) {

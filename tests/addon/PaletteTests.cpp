@@ -207,6 +207,23 @@ TEST(AddOnPalette, ADoubleClickMakesTheRowsCombinationCurrentAndNothingElse) {
         << "the last-used combination follows only a tracking event";
 }
 
+// Making the combination current is all a double click does; when the host refuses, the current
+// combination stays what it was, and the palette says nothing of it.
+TEST(AddOnPalette, ADoubleClickTheHostRefusesChangesNothing) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    host.FailNext(Operation::SetCurrentLayerCombination, Failure);
+
+    User user;
+    host.AsUser([] { Palette().List().DoubleClick(3); });
+
+    EXPECT_TRUE(user.Alerts().empty());
+    EXPECT_EQ(host.GetProject().CurrentCombination(), fixture.office.draft);
+    EXPECT_EQ(Palette().List().Rows(), OfficeRows);
+    EXPECT_EQ(Palette().List().Selected(), 3) << "the double click selected the row; nothing else changed it";
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
 // The host's messages, in the orders in which it sends them.
 TEST(AddOnPalette, AnswersTheHostsMessages) {
     struct Case {
