@@ -139,7 +139,12 @@ TEST(BenchProjectFile, FilesOnDiskAndTheirErrors) {
     } catch (const ProjectFileError& error) {
         EXPECT_EQ(std::string(error.what()), file.string() + ":2: layers: expected a list");
     }
-    EXPECT_THROW(LoadProjectFile(folder / "missing.json"), ProjectFileError);
+    try {
+        LoadProjectFile(folder / "missing.json");
+        ADD_FAILURE() << "no error";
+    } catch (const ProjectFileError& error) { // no line number for a file that is not there
+        EXPECT_EQ(std::string(error.what()), (folder / "missing.json").string() + ": no such file");
+    }
     EXPECT_THROW(SaveProjectFile(SampleProject(), folder / "no" / "such" / "folder.json"), Error);
     std::filesystem::remove_all(folder);
 }

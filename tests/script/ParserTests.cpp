@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "type \"Dach\" in \"Neue Ebenenkombination\" into 4"},
         GoodLine{"resize -30 0", "resize -30 0"}, GoodLine{"acknowledge", "acknowledge"},
         GoodLine{"current none", "current none"}, GoodLine{"project open sample", "project open sample"},
-        GoodLine{"help expect alert", "help expect alert"},
+        GoodLine{"help", "help"}, GoodLine{"help expect alert", "help expect alert"},
         GoodLine{"expect alert 31021 \"Haupt\" \"Fehler Code: -5\"",
                  "expect alert 31021 \"Haupt\" \"Fehler Code: -5\""},
         GoodLine{"expect rows", "expect rows"},
@@ -304,6 +304,7 @@ TEST(ScriptHelp, ExplainsOneCommandOrAFamilyAndKnowsWhatItDoesNotKnow) {
     EXPECT_NE(family->find("expect no-alert"), std::string::npos);
     EXPECT_EQ(family->find("layer hide"), std::string::npos);
 
+    EXPECT_EQ(Script::HelpFor(""), Script::HelpOverview()); // a bare `help` parses to no words
     EXPECT_FALSE(Script::HelpFor("frob").has_value());
     EXPECT_FALSE(Script::HelpFor("lay").has_value());
 }

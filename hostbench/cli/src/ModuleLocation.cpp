@@ -9,7 +9,12 @@ std::filesystem::path DefaultModulePath() {
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return "Quillmere.apx";
-    return executable.parent_path() / "Quillmere.apx";
+    // The build puts the module beside qmr-host; an installation puts it into the bench's own library folder.
+    const std::filesystem::path beside = executable.parent_path() / "Quillmere.apx";
+    const std::filesystem::path installed =
+        (executable.parent_path() / QMR_MODULE_DIR_FROM_BIN / "Quillmere.apx").lexically_normal();
+    return !std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error) ? installed
+                                                                                                : beside;
 }
 
 } // namespace Cli

@@ -8,8 +8,10 @@
 #include <Script/Runner.hpp>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 namespace Cli {
 
@@ -39,87 +41,145 @@ private:
     std::ofstream file;
 };
 
-// One source in a fresh host; the failure, if any, goes to standard error.
-bool RunInFreshHost(Script::CommandSource& source, const std::filesystem::path& baseDirectory,
-                    const SessionOptions& options, TranscriptFile& transcript) {
+Script::RunResult Failed(const std::string& failure) {
+    return Script::RunResult{false, failure, 0};
+}
+
+// One source in a fresh host; `hostLives` hears when the host comes and goes (null).
+Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::filesystem::path& baseDirectory,
+                                 const SessionOptions& options, TranscriptFile& transcript,
+                                 const std::function<void(const Bench::Host*)>& hostLives = {}) {
     Bench::Host host(StartingProject(options));
     Script::RunResult result;
+    if (hostLives)
+        hostLives(&host);
     {
         Script::Runner runner(host, Script::RunnerOptions{options.module, baseDirectory,
                                                           options.quiet ? nullptr : &std::cout, &std::cout});
         result = runner.Run(source);
     }
     transcript.Append(host.GetTranscript());
-    if (!result.passed)
-        std::cerr << result.failure << '\n';
-    return result.passed;
+    if (hostLives)
+        hostLives(nullptr);
+    return result;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Bench::Error("cannot read the script " + path.string());
+        throw Bench::Error(path.string() +
+                           (std::filesystem::exists(path) ? ": cannot read the script" : ": no such file"));
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-bool RunScript(const std::filesystem::path& file, const SessionOptions& options, TranscriptFile& transcript) {
-    Script::ProgramSource source(Script::ParseProgram(ReadFile(file), file.string()));
-    return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options, transcript);
-}
-
 // A script that cannot be read or parsed, or a project file that cannot be loaded, fails like a script.
 template <typename Body>
-bool Guarded(Body body) {
+Script::RunResult Guarded(Body body) {
     try {
         return body();
     } catch (const Script::ProgramError& error) {
-        std::cerr << error.what() << '\n';
+        return Failed(error.what());
     } catch (const Bench::Error& error) {
-        std::cerr << error.what() << '\n';
+        return Failed(error.what());
     } catch (const std::exception& error) {
-        std::cerr << "qmr-host: " << error.what() << '\n';
+        return Failed(std::string("qmr-host: ") + error.what());
     }
-    return false;
+}
+
+Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
+                            TranscriptFile& transcript) {
+    return Guarded([&] {
+        Script::ProgramSource source(Script::ParseProgram(ReadFile(file), file.string()));
+        return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
+                              transcript);
+    });
+}
+
+// "passed  x.qmr: 3 checks held"; a failed script's failure was reported when it happened.
+std::string Verdict(const std::filesystem::path& file, const Script::RunResult& result) {
+    const std::string checks =
+        std::to_string(result.checksHeld) + (result.checksHeld == 1 ? " check held" : " checks held");
+    return (result.passed ? "passed  " : "failed  ") + file.string() + ": " + checks +
+           (result.passed ? "" : " before it failed");
+}
+
+// A quiet run of several scripts on a terminal shows which one it plays, on one line that each script
+// rewrites and that is gone before anything else is printed.
+class Progress {
+public:
+    Progress(std::size_t total, bool quiet)
+        : total(total), shown(quiet && total > 1 && isatty(STDOUT_FILENO)) {}
+
+    void Playing(std::size_t number, const std::filesystem::path& file) {
+        if (shown)
+            std::cout << "\r\033[K[" << number << "/" << total << "] " << file.string() << std::flush;
+    }
+
+    void Clear() {
+        if (shown)
+            std::cout << "\r\033[K" << std::flush;
+    }
+
+private:
+    std::size_t total;
+    bool shown;
+};
+
+int Report(const Script::RunResult& result) {
+    if (!result.failure.empty())
+        std::cerr << result.failure << '\n';
+    return result.passed ? 0 : 1;
 }
 
 } // namespace
 
 int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOptions& options) {
+    std::optional<TranscriptFile> transcript;
+    try {
+        transcript.emplace(options.transcriptFile);
+    } catch (const Bench::Error& error) {
+        return Report(Failed(error.what()));
+    }
+
+    Progress progress(files.size(), options.quiet);
+    std::vector<std::string> verdicts;
     std::size_t passed = 0;
-    const bool guardedOpen = Guarded([&] {
-        TranscriptFile transcript(options.transcriptFile);
-        for (const std::filesystem::path& file : files) {
-            if (files.size() > 1 && !options.quiet)
-                std::cout << "== " << file.string() << '\n';
-            if (Guarded([&] { return RunScript(file, options, transcript); }))
-                ++passed;
-        }
-        return true;
-    });
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files.size() > 1 && !options.quiet)
+            std::cout << "== " << files[i].string() << '\n';
+        progress.Playing(i + 1, files[i]);
+        const Script::RunResult result = RunScript(files[i], options, *transcript);
+        progress.Clear();
+        passed += Report(result) == 0 ? 1 : 0;
+        verdicts.push_back(Verdict(files[i], result));
+    }
+    for (const std::string& verdict : verdicts)
+        std::cout << verdict << '\n';
     if (files.size() > 1)
-        std::cout << "qmr-host: " << passed << " of " << files.size() << " scripts passed\n";
-    return guardedOpen && passed == files.size() ? 0 : 1;
+        std::cout << "qmr-host: " << passed << " passed, " << files.size() - passed << " failed\n";
+    return passed == files.size() ? 0 : 1;
 }
 
 int RunDemo(const SessionOptions& options) {
-    const bool passed = Guarded([&] {
+    return Report(Guarded([&] {
         TranscriptFile transcript(options.transcriptFile);
         Script::ProgramSource source(Script::ParseProgram(DemoScript(), "demo.qmr"));
         return RunInFreshHost(source, ".", options, transcript);
-    });
-    return passed ? 0 : 1;
+    }));
 }
 
 int RunShell(const SessionOptions& options) {
-    const bool passed = Guarded([&] {
+    return Report(Guarded([&] {
         TranscriptFile transcript(options.transcriptFile);
         ShellSource source;
-        RunInFreshHost(source, ".", options, transcript);
-        return source.FailureCount() == 0;
-    });
-    return passed ? 0 : 1;
+        Script::RunResult result = RunInFreshHost(
+            source, ".", options, transcript, [&](const Bench::Host* host) { source.CompleteFrom(host); });
+        // The shell reported each failure as it happened; what is left is whether there was one.
+        return Script::RunResult{source.FailureCount() == 0 && result.passed, result.failure,
+                                 result.checksHeld};
+    }));
 }
 
 } // namespace Cli

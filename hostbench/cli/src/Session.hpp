@@ -20,7 +20,8 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
 int RunDemo(const SessionOptions& options);
 int RunShell(const SessionOptions& options);
 
-// Quillmere.apx next to the running executable.
+// Quillmere.apx next to the running executable (the build), else in the installed library folder
+// (bin/../lib/quillmere).
 std::filesystem::path DefaultModulePath();
 
 // The demo's script text (examples/demo.qmr, built in).

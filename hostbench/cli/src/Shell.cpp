@@ -1,10 +1,16 @@
 #include "Shell.hpp"
 
+#include "Completion.hpp"
+
 #include <Script/Parser.hpp>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <iostream>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <editline/readline.h>
@@ -25,11 +31,64 @@ std::string Trimmed(const std::string& line) {
     return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
 
+// libedit's completion callbacks carry no context: this is the shell they complete for, while it reads.
+const ShellSource* completing = nullptr;
+std::vector<std::string> matches;
+
+// What stands before the cursor. libedit counts the cursor in characters, its buffer holds multibyte text.
+std::string LineBeforeCursor() {
+    const std::string line = rl_line_buffer != nullptr ? rl_line_buffer : "";
+    if (rl_point >= rl_end)
+        return line;
+    std::mbstate_t state{};
+    const char* next = line.c_str();
+    std::size_t bytes = 0;
+    for (int i = 0; i < rl_point && bytes < line.size(); ++i) {
+        const std::size_t length = std::mbrlen(next + bytes, line.size() - bytes, &state);
+        if (length == 0 || length > line.size())
+            break;
+        bytes += length;
+    }
+    return line.substr(0, bytes);
+}
+
+char* NextMatch(const char*, int state) {
+    static std::size_t next = 0;
+    next = state == 0 ? 0 : next;
+    return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
+}
+
+// libedit replaces the text after the last space before the cursor; a quoted name being typed may have
+// begun before that space, so each candidate is cut to the part that replaces that word.
+char** CompleteAtCursor(const char* word, int, int) {
+    rl_attempted_completion_over = 1; // never file names
+    const std::string line = LineBeforeCursor();
+    const std::vector<std::string> candidates =
+        CompleteArgument(line, NamesNow(completing != nullptr ? completing->CompletionHost() : nullptr));
+    const std::size_t typedBefore =
+        ArgumentBeingTyped(line).size() - std::min(ArgumentBeingTyped(line).size(), std::strlen(word));
+    matches.clear();
+    for (const std::string& candidate : candidates)
+        matches.push_back(candidate.substr(std::min(typedBefore, candidate.size())));
+    return matches.empty() ? nullptr : rl_completion_matches(word, NextMatch);
+}
+
+// Typed umlauts need a character set that has them; the environment's, or else UTF-8.
+void UseUtf8Input() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 } // namespace
 
 ShellSource::ShellSource() : interactive(isatty(STDIN_FILENO) != 0), historyFile(HistoryPath()) {
     if (!interactive)
         return;
+    UseUtf8Input();
+    static char wordBreaks[] = " \t";
+    rl_basic_word_break_characters = wordBreaks;
+    rl_completer_word_break_characters = wordBreaks;
+    rl_attempted_completion_function = CompleteAtCursor;
     using_history();
     if (!historyFile.empty())
         read_history(historyFile.c_str());
@@ -48,7 +107,9 @@ std::optional<std::string> ShellSource::ReadLine(const std::string& prompt) {
             return std::nullopt;
         return line;
     }
+    completing = this;
     char* raw = readline(prompt.c_str());
+    completing = nullptr;
     if (raw == nullptr)
         return std::nullopt;
     std::string line(raw);

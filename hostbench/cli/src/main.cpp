@@ -1,4 +1,5 @@
 // qmr-host: the bench host on the command line. Without arguments it plays the demo.
+#include "CommandLine.hpp"
 #include "Session.hpp"
 
 #include <CLI/CLI.hpp>
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> files;
     CLI::App* run = app.add_subcommand("run", "Plays script files, each in a fresh host");
-    run->add_option("FILE", files, "Script files (.qmr)")->required()->check(CLI::ExistingFile);
+    // Checked after parsing, so that a mistyped option is named before anything else.
+    run->add_option("FILE", files, "Script files (.qmr)");
     addCommon(run);
     CLI::App* shell = app.add_subcommand("shell", "The script language interactively (help, history)");
     addCommon(shell);
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
     addCommon(demo);
     app.require_subcommand(0, 1);
 
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> exitCode = Cli::ParseCommandLine(app, argc, argv))
+        return *exitCode;
 
     options.module = module;
     if (!project.empty())
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
         options.transcriptFile = transcript;
 
     if (run->parsed()) {
+        if (files.empty()) {
+            std::cerr << "qmr-host run: no script given (usage: qmr-host run FILE... [OPTIONS])\n";
+            return 2;
+        }
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
         return Cli::RunScripts(paths, options);
     }

@@ -336,7 +336,8 @@ std::string SyntaxProblem(const nlohmann::json::parse_error& error) {
 
 ProjectFileError::ProjectFileError(const std::string& source, int line, const std::string& field,
                                    const std::string& problem)
-    : Error(source + ":" + std::to_string(line) + ": " + (field.empty() ? "" : field + ": ") + problem),
+    : Error(source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+            (field.empty() ? "" : field + ": ") + problem),
       source(source), line(line), field(field), problem(problem) {}
 
 Project ParseProject(std::string_view json, const std::string& sourceName) {
@@ -353,7 +354,8 @@ Project ParseProject(std::string_view json, const std::string& sourceName) {
 Project LoadProjectFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw ProjectFileError(path.string(), 0, "", "cannot read the file");
+        throw ProjectFileError(path.string(), 0, "",
+                               std::filesystem::exists(path) ? "cannot read the file" : "no such file");
     std::ostringstream text;
     text << file.rdbuf();
     return ParseProject(text.str(), path.string());

@@ -42,6 +42,8 @@ std::string HelpOverview() {
 }
 
 std::optional<std::string> HelpFor(std::string_view words) {
+    if (words.find_first_not_of(' ') == std::string_view::npos)
+        return HelpOverview();
     if (const CommandSyntax* syntax = FindCommand(words)) {
         return "usage: " + syntax->Usage() + "\n" + std::string(syntax->summary) + "\nexample:\n" +
                Indented(syntax->example, "  ");

@@ -2,6 +2,7 @@
 
 #include "RunnerState.hpp"
 #include "Script/Grammar.hpp"
+#include "Windows.hpp"
 
 #include <Bench/Error.hpp>
 
@@ -95,6 +96,8 @@ bool Runner::State::RunCaught(const Command& command) {
     std::string message;
     try {
         Execute(command);
+        if (const CommandSyntax* syntax = FindCommand(command.verb); syntax->group == CommandGroup::Check)
+            ++checksHeld;
         return !stopped;
     } catch (const PlacedFailure& failure) {
         Record(failure.what());
@@ -130,8 +133,12 @@ bool Runner::State::Step() {
         if (stopped || source == nullptr)
             return false;
         std::optional<Command> command = source->Next(FrontWindowName());
-        if (!command)
+        if (!command) {
+            // The toolkit now gives up on the window that waits; its report says what would have closed it.
+            watch.ExplainNextFailure("the script ended while it waited for the user: " +
+                                     WhatWouldClose(DG::Driver::WindowRef::Front()));
             return false;
+        }
         struct Nesting {
             int& depth;
             explicit Nesting(int& depth) : depth(depth) { ++depth; }
@@ -145,6 +152,10 @@ bool Runner::State::Step() {
             firstFailure = "the user's next action could not be read";
         return false;
     }
+}
+
+RunResult Runner::State::Result() const {
+    return RunResult{!firstFailure.has_value(), firstFailure.value_or(""), checksHeld};
 }
 
 void Runner::State::RequireNoUnclaimedFailures() {
@@ -195,7 +206,7 @@ RunResult Runner::Run(CommandSource& source) {
     }
     DG::Driver::SetStepSource(previous);
     Quit(source);
-    return RunResult{!state->firstFailure.has_value(), state->firstFailure.value_or("")};
+    return state->Result();
 }
 
 RunResult Runner::RunOne(const Command& command, CommandSource& source) {
@@ -203,7 +214,7 @@ RunResult Runner::RunOne(const Command& command, CommandSource& source) {
     const DG::Driver::StepSource previous = DG::Driver::SetStepSource([this] { return state->Step(); });
     state->RunCaught(command);
     DG::Driver::SetStepSource(previous);
-    return RunResult{!state->firstFailure.has_value(), state->firstFailure.value_or("")};
+    return state->Result();
 }
 
 RunResult Runner::Quit(CommandSource& source) {
@@ -221,7 +232,7 @@ RunResult Runner::Quit(CommandSource& source) {
     } catch (const std::exception& error) {
         state->Record(error.what());
     }
-    return RunResult{!state->firstFailure.has_value(), state->firstFailure.value_or("")};
+    return state->Result();
 }
 
 } // namespace Script

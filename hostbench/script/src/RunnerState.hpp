@@ -60,6 +60,7 @@ struct Runner::State {
     std::optional<Bench::PaletteMessageResult> lastPalette;
     std::optional<std::string> firstFailure;
     bool stopped = false;
+    std::size_t checksHeld = 0;
 
     // Carries out a command; throws Failure, Bench::Error or DG::Driver::Refused.
     void Execute(const Command& command);
@@ -73,6 +74,7 @@ struct Runner::State {
     // Begins a new stretch of transcript that the following checks look at.
     void BeginAction();
     void Record(const std::string& failure);
+    RunResult Result() const;
 
     Bench::Transcript& Transcript() { return host.GetTranscript(); }
     void Note(const std::string& text);

@@ -1,6 +1,7 @@
 #include "Watch.hpp"
 
 #include <ostream>
+#include <utility>
 
 namespace Script {
 
@@ -18,7 +19,9 @@ void Watch::LineAdded(const Bench::Line& line) {
     if (out != nullptr)
         *out << line.Format() << '\n' << std::flush;
     if (line.kind == Bench::LineKind::Failure || line.kind == Bench::LineKind::Check)
-        failures.push_back(ReportedFailure{transcript.Size() - 1, line.text, where()});
+        failures.push_back(ReportedFailure{transcript.Size() - 1,
+                                           explanation.empty() ? line.text : line.text + "; " + explanation,
+                                           where()});
 }
 
 void Watch::WindowOpened(const DG::Driver::WindowRef& window) {
@@ -63,8 +66,10 @@ void Watch::DialogMissing(Int16 id, const std::string& reason) {
 }
 
 void Watch::Failure(const std::string& what) {
+    explanation = std::exchange(pendingExplanation, {});
     if (previous != nullptr)
         previous->Failure(what);
+    explanation.clear();
 }
 
 } // namespace Script

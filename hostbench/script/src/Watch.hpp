@@ -34,6 +34,9 @@ public:
     // Lines go to `out` as they are written (null: nowhere).
     void PrintTo(std::ostream* out) { this->out = out; }
 
+    // The toolkit's next failure report gets this explanation appended: "...; <explanation>".
+    void ExplainNextFailure(std::string explanation) { pendingExplanation = std::move(explanation); }
+
     const std::vector<SeenAlert>& Alerts() const { return alerts; }
     std::vector<ReportedFailure>& Failures() { return failures; }
 
@@ -57,6 +60,8 @@ private:
     std::ostream* out = nullptr;
     std::vector<SeenAlert> alerts;
     std::vector<ReportedFailure> failures;
+    std::string pendingExplanation;
+    std::string explanation; // for the failure lines written while the toolkit reports
 };
 
 } // namespace Script

@@ -19,6 +19,36 @@ std::string WindowName(const DG::Driver::WindowRef& window) {
            Quote(window.Title());
 }
 
+namespace {
+
+std::string OneOf(const std::vector<std::string>& choices) {
+    std::string joined;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+    return joined;
+}
+
+} // namespace
+
+std::string WhatWouldClose(const DG::Driver::WindowRef& window) {
+    std::vector<std::string> actions;
+    if (window.Kind() == DG::Driver::WindowKind::Alert) {
+        const std::vector<std::string> buttons = window.Alert().buttons;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (!buttons[i].empty())
+                actions.push_back(
+                    (i == 0 ? std::string("`ok`") : "`acknowledge " + std::to_string(i + 1) + "`") + " (" +
+                    Quote(buttons[i]) + ")");
+        return OneOf(actions) + " would close it";
+    }
+    for (const DG::Driver::ItemRef& item : window.Items())
+        if (item.Kind() == DG::Driver::ItemKind::Button && item.IsEnabled())
+            actions.push_back(
+                "`click " + (item.Text().empty() ? std::to_string(item.Number()) : Quote(item.Text())) + "`");
+    actions.push_back("`close`");
+    return "a user action such as " + OneOf(actions) + " would close it";
+}
+
 DG::Driver::ItemRef FindItem(const DG::Driver::WindowRef& window, const Arg& item) {
     return item.IsNumber() ? window.Item(static_cast<Int16>(item.number)) : window.ItemByText(item.text);
 }

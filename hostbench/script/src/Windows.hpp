@@ -13,6 +13,9 @@ namespace Script {
 DG::Driver::WindowRef TargetWindow(const Command& command);
 // "modal 31001 \"Quillmere\"", or "no window".
 std::string WindowName(const DG::Driver::WindowRef& window);
+// For a script that ended while a modal window or alert waited: the user actions that would close it,
+// "`ok` (\"OK\") or `acknowledge 2` (\"Abbrechen\") would close it".
+std::string WhatWouldClose(const DG::Driver::WindowRef& window);
 // An item by number or by its text.
 DG::Driver::ItemRef FindItem(const DG::Driver::WindowRef& window, const Arg& item);
 // A row of the window's list by number, or by its text (Refused when no row shows it).

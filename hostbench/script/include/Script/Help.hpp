@@ -11,7 +11,8 @@ namespace Script {
 std::string HelpOverview();
 
 // One command's usage, summary and examples; for a first word that several commands share ("layer",
-// "expect") the list of those commands. Nothing for an unknown name.
+// "expect") the list of those commands; for no words at all (a bare `help`) the overview. Nothing for an
+// unknown name.
 std::optional<std::string> HelpFor(std::string_view words);
 
 } // namespace Script

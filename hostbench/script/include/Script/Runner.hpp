@@ -64,7 +64,8 @@ struct RunnerOptions {
 
 struct RunResult {
     bool passed = true;
-    std::string failure; // the first failure: "file:line: expected ..., saw ..."
+    std::string failure;        // the first failure: "file:line: expected ..., saw ..."
+    std::size_t checksHeld = 0; // the `expect` commands that held
 };
 
 class Runner {
