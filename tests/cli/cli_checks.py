@@ -261,10 +261,12 @@ FILE_SUFFIXES = (".apx", ".qmr", ".json", ".md", ".cpp", ".hpp", ".cmake", ".txt
 @case
 def docs_test_names(options):
     """Test names in the documents are CTest's: every `ctest -R PATTERN` matches a test, and every name written
-    as `Prefix.name` in backticks is one (or, ending in `.*`, begins some)."""
+    as `Prefix.name` in backticks is one (or, ending in `.*`, begins some). Prefix is a test group's (addon,
+    cli) or capitalised (Scenario); `options.scale` and the like are code."""
     failures = Failures()
     listing = run([options.ctest, "-N", "--test-dir", options.build], options.source)
     names = re.findall(r"^\s*Test\s+#\d+: (\S+)", listing.stdout, re.M)
+    prefixes = {re.split(r"[./]", name)[0] for name in names}
     if not failures.check(len(names) > 100, f"ctest -N lists {len(names)} tests\n{shown(listing)}"):
         return failures
     for document in DOCUMENTS:
@@ -277,7 +279,7 @@ def docs_test_names(options):
             failures.check(any(re.search(pattern, name) for name in names),
                            f"{document}: `ctest -R {pattern}` matches no test")
         for name in re.findall(r"`([A-Za-z][\w-]*\.[\w.*-]+)`", text):
-            if name.endswith(FILE_SUFFIXES):
+            if name.endswith(FILE_SUFFIXES) or not (name[0].isupper() or name.split(".")[0] in prefixes):
                 continue
             known = (any(n.startswith(name[:-1]) for n in names) if name.endswith(".*") else name in names)
             failures.check(known, f"{document}: `{name}` is no test name")
