@@ -31,7 +31,8 @@ std::string Trimmed(const std::string& line) {
     return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
 
-// libedit's completion callbacks carry no context: this is the shell they complete for, while it reads.
+// libedit's completion callbacks carry no context: the shell they complete for while it reads, and the
+// matches of the latest Tab that NextMatch hands out.
 const ShellSource* completing = nullptr;
 std::vector<std::string> matches;
 
