@@ -206,15 +206,15 @@ TEST(BenchFaults, AnInjectedCodeReachesTheModuleAndTheCallDoesNothing) {
                        "(APIERR_NOTRESERVED), injected");
 }
 
-TEST(BenchFaults, ATakenOutServiceIsNullInTheModulesTable) {
+TEST(BenchFaults, ATakenOutServiceAnswersAsAnEmptySlotAndTheCallShows) {
     BenchTest::RunningProbe probe(BenchTest::SmallProject());
     const std::size_t mark = probe.host.GetTranscript().Size();
     probe.host.RemoveService(Operation::GetCurrentLayerCombination);
 
-    EXPECT_EQ(probe.Table().getCurrentLayerCombination, nullptr) << "the table was handed over again";
-    EXPECT_NE(probe.Table().getAttribute, nullptr);
     probe.host.RunMenu(32500);
     BenchTest::HasLine(probe.host, LineKind::Log, "probe: current combination 0, code -2130312313", mark);
+    BenchTest::HasLine(probe.host, LineKind::Service,
+                       "HostGetCurrentLayerCombination(emptied slot) -> 0x81060387 = -2130312313", mark);
     BenchTest::HasLine(probe.host, LineKind::Call,
                        "SetImportedFuncAddrs(11 of 12 services, no HostGetCurrentLayerCombination)", mark);
 

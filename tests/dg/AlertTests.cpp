@@ -73,7 +73,9 @@ TEST_F(DGAlert, PlaceholdersAreFilledInOnePass) {
         Use(script);
         const auto& p = c.parameters;
         EXPECT_EQ(DG::Alert(module, c.id, p[0], p[1], p[2], p[3]), DG::AlertButton1);
-        const AlertView expected{c.id, c.title, c.mainText, c.detailText, {"OK", "", ""}};
+        // The parameters are seen as the module passed them, before they were filled in.
+        const AlertView expected{c.id,         c.title,        c.mainText,
+                                 c.detailText, {"OK", "", ""}, {p[0], p[1], p[2], p[3]}};
         EXPECT_EQ(seen, expected);
         ASSERT_EQ(listener.alerts.size(), 1u);
         EXPECT_EQ(listener.alerts[0], expected);

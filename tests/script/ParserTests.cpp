@@ -108,10 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"\"Wände\"", "a line must start with a command, saw \"Wände\""},
         BadLine{"frobnicate", "unknown command \"frobnicate\" (help lists the commands)"},
         BadLine{"lod", "unknown command \"lod\"; did you mean \"load\"?"},
-        BadLine{"expect",
-                "\"expect\" must be followed by one of alert, exports, no-alert, log, no-log, call, no-call, "
-                "line, no-line, combination, no-combination, layer, current, rows, selected, rect, text, "
-                "enabled, disabled, menu, window, front, result, refused, failure, saw the end of the line"},
         // its arguments
         BadLine{"layer hide",
                 "expected \"LAYER\" (a quoted text), saw the end of the line; usage: layer hide \"LAYER\""},
@@ -264,6 +260,20 @@ TEST(ScriptVocabulary, ClosestNameOfAHugeWordIsNothing) {
     const std::string huge(256u * 1024 * 1024, 'l');
     EXPECT_EQ(Script::ClosestName(huge, {"load", "layer", "release"}), "");
     EXPECT_EQ(Script::ClosestName("lod", {"load", "layer", "release"}), "load");
+}
+
+TEST(ScriptParser, AFirstWordAloneNamesEveryCommandThatCanFollowIt) {
+    std::string followers;
+    for (const Script::CommandSyntax& syntax : Script::Grammar())
+        if (syntax.verb.starts_with("expect "))
+            followers += (followers.empty() ? "" : ", ") + std::string(syntax.verb.substr(7));
+    try {
+        ParseLine("expect");
+        ADD_FAILURE() << "parsed";
+    } catch (const Script::ParseError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "\"expect\" must be followed by one of " + followers + ", saw the end of the line");
+    }
 }
 
 TEST(ScriptGrammar, EveryExampleParsesAndItsCanonicalFormReadsTheSame) {

@@ -89,7 +89,43 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"always and times", "fault HostGetAttribute -5 times 2 always",
                       "t.qmr:1: \"always\" fails every call: it takes neither \"times\" nor \"after\""},
         FailingScript{"result before any message", "expect result 1",
-                      "t.qmr:1: expected a palette result byte, saw no palette message sent yet"}));
+                      "t.qmr:1: expected a palette result byte, saw no palette message sent yet"},
+        FailingScript{"calls",
+                      "load\nmenu 32502\n    click \"Abbrechen\"\nexpect calls HostEnumerateAttributes "
+                      "HostGetAttribute",
+                      "t.qmr:4: expected exactly the calls HostEnumerateAttributes, HostGetAttribute, saw "
+                      "HostEnumerateAttributes(type 6)"},
+        FailingScript{
+            "calls in order",
+            "load\nevent open-project\nexpect calls-in-order HostGetCurrentLayerCombination "
+            "HostEnumerateAttributes",
+            "t.qmr:3: expected the calls HostGetCurrentLayerCombination, HostEnumerateAttributes in this "
+            "order (HostEnumerateAttributes not found after the ones before it), saw "
+            "HostEnumerateAttributes(type 6), HostEnumerateAttributes(type 6), "
+            "HostGetCurrentLayerCombination(), HostGetAttribute(type 6, index 1, name yes)"},
+        FailingScript{
+            "call arguments", "load\nevent open-project\nexpect call HostGetAttribute \"index 2\"",
+            "t.qmr:3: expected HostGetAttribute with arguments containing \"index 2\" called, saw 1 calls: "
+            "\"HostGetAttribute(type 6, index 1, name yes) -> 0 \\\"Entwurf\\\" count 2\""},
+        FailingScript{
+            "nothing written", "load\nexpect written HostModifyAttribute",
+            "t.qmr:2: expected a record passed to HostModifyAttribute since the last action, saw none"},
+        FailingScript{
+            "written before the action",
+            "load\nmenu 32502\n    select 1\n    click \"Speichern\"\nevent save-project\nexpect written "
+            "HostModifyAttribute",
+            "t.qmr:6: expected a record passed to HostModifyAttribute since the last action, saw none"},
+        FailingScript{"entry",
+                      "load\nmenu 32502\n    select \"Entwurf\"\n    click \"Speichern\"\nexpect entry "
+                      "HostModifyAttribute \"Dach\" flags 0",
+                      "t.qmr:5: expected the entry for layer 2 passed to HostModifyAttribute with flags 0, "
+                      "saw flags 1"},
+        FailingScript{"palettes", "load\nexpect palettes made 1", "t.qmr:2: expected 1 palettes made, saw 0"},
+        FailingScript{
+            "alert parameters",
+            "load\nmenu 32502\n    click \"Speichern\"\n        expect alert 31018 parameters \"x\"",
+            "t.qmr:4: expected alert 31018 with the parameters \"x\", saw alert 31018 \"Bitte eine "
+            "Ebenenkombination auswählen!\" \"\""}));
 
 TEST(ScriptRunner, AModalWindowTakesTheFollowingLinesUntilItCloses) {
     const Played played = Play("load\n"

@@ -33,6 +33,7 @@ AlertResponse Alert(GSResModule resModule, Int16 alertId, const GS::UniString& p
     view.mainText = detail::FillParameters(alert->mainText, parameters);
     view.detailText = detail::FillParameters(alert->detailText, parameters);
     view.buttons = {alert->button1, alert->button2, alert->button3};
+    view.parameters.assign(parameters.begin(), parameters.end());
     detail::AlertState state(std::move(view), detail::AlertTypeOf(alert->reserved));
     return state.Run();
 }

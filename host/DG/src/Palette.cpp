@@ -9,8 +9,8 @@ ModelessBase::ModelessBase(GSResModule resModule, Int16 resId, GSResModule dialo
 
 ModelessBase::~ModelessBase() = default;
 
-void ModelessBase::Show(Int16 /*refId*/) {
-    detail::Access::State(*this).Show();
+void ModelessBase::Show(Int16 refId) {
+    detail::Access::State(*this).Show(refId);
 }
 
 void ModelessBase::Hide() {

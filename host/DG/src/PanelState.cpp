@@ -206,9 +206,10 @@ void PanelState::ProcessPendingClose() {
         Close(response);
 }
 
-void PanelState::Show() {
+void PanelState::Show(Int16 argument) {
     if (!loaded)
         return;
+    showArgument = argument;
     frontStamp = Registry::Get().NextFrontStamp();
     if (!visible) {
         visible = true;

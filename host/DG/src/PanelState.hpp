@@ -53,7 +53,8 @@ public:
     bool IsRunning() const { return running; }
 
     // Palettes.
-    void Show();
+    void Show(Int16 argument);
+    std::optional<Int16> ShowArgument() const { return showArgument; }
     void Hide();
     bool IsVisible() const { return visible; }
     void SetEventProcessing(bool on) { eventProcessing = on; }
@@ -119,6 +120,7 @@ private:
 
     bool visible = false;
     bool opened = false;
+    std::optional<Int16> showArgument; // what the latest Show was given
     bool eventProcessing = false;
 };
 

@@ -98,6 +98,13 @@ Int64 WindowRef::Reference() const {
     return window.Kind() == WindowKind::Alert ? 0 : window.Serial();
 }
 
+std::optional<Int16> WindowRef::ShowArgument() const {
+    const detail::WindowState& window = detail::ReachWindow(serial, label);
+    if (window.Kind() != WindowKind::Palette)
+        return std::nullopt;
+    return static_cast<const detail::PanelState&>(window).ShowArgument();
+}
+
 ItemRef WindowRef::Item(Int16 number) const {
     return ItemRef(serial, label, number, "no item " + std::to_string(number) + " in " + label);
 }

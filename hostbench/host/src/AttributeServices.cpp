@@ -256,6 +256,33 @@ std::string WrittenRecordText(const API_Attribute* attribute, const API_Attribut
     return text + ", group " + std::to_string(attribute->layer.intersectionGroup);
 }
 
+// What the module passed, kept for the checks; only while calls are traced, since a large project's table
+// is costly to copy.
+void KeepWritten(Host::State& state, std::optional<WrittenRecord>& kept, const API_Attribute* attribute,
+                 const API_AttributeDefExt* defs) {
+    if (!state.Tracing() || attribute == nullptr)
+        return;
+    WrittenRecord record;
+    record.transcriptLine = state.transcript.Size();
+    record.type = attribute->header.typeID;
+    record.index = attribute->header.index;
+    record.flags = attribute->header.flags;
+    if (attribute->header.uniStringNamePtr != nullptr)
+        record.name = attribute->header.uniStringNamePtr->ToUtf8();
+    record.typeField =
+        record.type == API_LayerID ? attribute->layer.intersectionGroup : attribute->layerComb.layerCount;
+    record.definitions = defs != nullptr;
+    if (defs != nullptr && defs->layerStats != nullptr) {
+        std::vector<WrittenEntry>& entries = record.table.emplace();
+        for (const auto& entry : *defs->layerStats)
+            entries.push_back(WrittenEntry{entry.key, entry.value.flags, entry.value.filler,
+                                           entry.value.intersectionGroup});
+        std::sort(entries.begin(), entries.end(),
+                  [](const WrittenEntry& a, const WrittenEntry& b) { return a.layer < b.layer; });
+    }
+    kept = std::move(record);
+}
+
 } // namespace
 
 GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
@@ -307,6 +334,7 @@ GSErrCode ServeEnumerateAttributes(Host::State& state, API_AttrTypeID typeID, AP
 GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API_AttributeDefExt* defs) {
     ServiceCall call(state, Operation::CreateAttribute);
     call.SetArguments(WrittenRecordText(attribute, defs, "", "null"));
+    KeepWritten(state, state.lastCreated, attribute, defs);
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;
@@ -346,6 +374,7 @@ GSErrCode ServeModifyAttribute(Host::State& state, API_Attribute* attribute, API
             ? ", " + IndexText(state.project, attribute->header.typeID, attribute->header.index)
             : std::string();
     call.SetArguments(WrittenRecordText(attribute, defs, indexText, "kept"));
+    KeepWritten(state, state.lastModified, attribute, defs);
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;

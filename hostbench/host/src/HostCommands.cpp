@@ -185,6 +185,17 @@ PaletteMessageResult Host::SendPaletteMessage(API_PaletteMessageID message, std:
                                 resultByte != PaletteResultByteBefore};
 }
 
+// ----- What the module wrote
+
+const std::optional<WrittenRecord>& Host::LastWritten(Operation operation) const {
+    if (operation == Operation::CreateAttribute)
+        return state->lastCreated;
+    if (operation == Operation::ModifyAttribute)
+        return state->lastModified;
+    throw Error(std::string(OperationName(operation)) +
+                " writes no record: only HostCreateAttribute and HostModifyAttribute do");
+}
+
 // ----- The user
 
 void Host::AsUser(const std::function<void()>& action) {

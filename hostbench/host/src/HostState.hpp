@@ -61,6 +61,8 @@ struct Host::State {
     GSFlags eventMask = 0;
     API_ProjectEventHandlerProc* eventHandler = nullptr;
     std::vector<ModelessWindow> windows;
+    std::optional<WrittenRecord> lastCreated;
+    std::optional<WrittenRecord> lastModified;
 
     std::thread::id hostThread = std::this_thread::get_id();
     int moduleCallDepth = 0;

@@ -118,10 +118,27 @@ GSErrCode SlotSetCurrentLayerCombination(const API_AttributeIndex* index) {
                  [&](Host::State& state) { return ServeSetCurrentLayerCombination(state, index); });
 }
 
-template <class Slot>
-void Offer(API_ServiceTable& table, Slot API_ServiceTable::*slot, Slot function, Operation operation,
+// What an emptied slot holds: the host does not offer the service, and answers as the add-on's side answers
+// for an empty slot, but the call shows in the transcript.
+GSErrCode ServeEmptiedSlot(Host::State& state, Operation operation) {
+    state.transcript.Add(LineKind::Service, std::string(OperationName(operation)) + "(emptied slot) -> " +
+                                                FormatHostCode(APIERR_MISSINGSERVICE) +
+                                                ", the host does not offer it");
+    return APIERR_MISSINGSERVICE;
+}
+
+template <Operation operation, class... Args>
+auto EmptiedLike(GSErrCode (*)(Args...)) -> GSErrCode (*)(Args...) {
+    return [](Args...) -> GSErrCode {
+        return Route(operation, [](Host::State& state) { return ServeEmptiedSlot(state, operation); });
+    };
+}
+
+template <Operation operation, class Slot>
+void Offer(API_ServiceTable& table, Slot API_ServiceTable::*slot, Slot function,
            const std::bitset<OperationCount>& removed) {
-    table.*slot = removed.test(static_cast<std::size_t>(operation)) ? nullptr : function;
+    table.*slot =
+        removed.test(static_cast<std::size_t>(operation)) ? EmptiedLike<operation>(function) : function;
 }
 
 } // namespace
@@ -130,28 +147,28 @@ API_ServiceTable BuildServiceTable(const std::bitset<OperationCount>& removed) {
     API_ServiceTable table{};
     table.tableSize = sizeof(API_ServiceTable);
     table.interfaceStamp = API_InterfaceStamp;
-    Offer(table, &API_ServiceTable::registerMenu, &SlotRegisterMenu, Operation::RegisterMenu, removed);
-    Offer(table, &API_ServiceTable::installMenuHandler, &SlotInstallMenuHandler,
-          Operation::InstallMenuHandler, removed);
-    Offer(table, &API_ServiceTable::catchProjectEvent, &SlotCatchProjectEvent, Operation::CatchProjectEvent,
-          removed);
-    Offer(table, &API_ServiceTable::registerModelessWindow, &SlotRegisterModelessWindow,
-          Operation::RegisterModelessWindow, removed);
-    Offer(table, &API_ServiceTable::unregisterModelessWindow, &SlotUnregisterModelessWindow,
-          Operation::UnregisterModelessWindow, removed);
-    Offer(table, &API_ServiceTable::setMenuItemFlags, &SlotSetMenuItemFlags, Operation::SetMenuItemFlags,
-          removed);
-    Offer(table, &API_ServiceTable::getAttribute, &SlotGetAttribute, Operation::GetAttribute, removed);
-    Offer(table, &API_ServiceTable::enumerateAttributes, &SlotEnumerateAttributes,
-          Operation::EnumerateAttributes, removed);
-    Offer(table, &API_ServiceTable::createAttribute, &SlotCreateAttribute, Operation::CreateAttribute,
-          removed);
-    Offer(table, &API_ServiceTable::modifyAttribute, &SlotModifyAttribute, Operation::ModifyAttribute,
-          removed);
-    Offer(table, &API_ServiceTable::getCurrentLayerCombination, &SlotGetCurrentLayerCombination,
-          Operation::GetCurrentLayerCombination, removed);
-    Offer(table, &API_ServiceTable::setCurrentLayerCombination, &SlotSetCurrentLayerCombination,
-          Operation::SetCurrentLayerCombination, removed);
+    Offer<Operation::RegisterMenu>(table, &API_ServiceTable::registerMenu, &SlotRegisterMenu, removed);
+    Offer<Operation::InstallMenuHandler>(table, &API_ServiceTable::installMenuHandler,
+                                         &SlotInstallMenuHandler, removed);
+    Offer<Operation::CatchProjectEvent>(table, &API_ServiceTable::catchProjectEvent, &SlotCatchProjectEvent,
+                                        removed);
+    Offer<Operation::RegisterModelessWindow>(table, &API_ServiceTable::registerModelessWindow,
+                                             &SlotRegisterModelessWindow, removed);
+    Offer<Operation::UnregisterModelessWindow>(table, &API_ServiceTable::unregisterModelessWindow,
+                                               &SlotUnregisterModelessWindow, removed);
+    Offer<Operation::SetMenuItemFlags>(table, &API_ServiceTable::setMenuItemFlags, &SlotSetMenuItemFlags,
+                                       removed);
+    Offer<Operation::GetAttribute>(table, &API_ServiceTable::getAttribute, &SlotGetAttribute, removed);
+    Offer<Operation::EnumerateAttributes>(table, &API_ServiceTable::enumerateAttributes,
+                                          &SlotEnumerateAttributes, removed);
+    Offer<Operation::CreateAttribute>(table, &API_ServiceTable::createAttribute, &SlotCreateAttribute,
+                                      removed);
+    Offer<Operation::ModifyAttribute>(table, &API_ServiceTable::modifyAttribute, &SlotModifyAttribute,
+                                      removed);
+    Offer<Operation::GetCurrentLayerCombination>(table, &API_ServiceTable::getCurrentLayerCombination,
+                                                 &SlotGetCurrentLayerCombination, removed);
+    Offer<Operation::SetCurrentLayerCombination>(table, &API_ServiceTable::setCurrentLayerCombination,
+                                                 &SlotSetCurrentLayerCombination, removed);
     return table;
 }
 

@@ -7,7 +7,8 @@
 
 namespace Bench {
 
-// The table with a slot for every operation except those in `removed`.
+// The table with a slot for every operation; those in `removed` are emptied: they answer
+// APIERR_MISSINGSERVICE, as the add-on's side does for an empty slot, and the call shows in the transcript.
 API_ServiceTable BuildServiceTable(const std::bitset<OperationCount>& removed);
 
 // Where the slots go; null when no Host exists (the slots then answer APIERR_MISSINGSERVICE). Returns false,

@@ -237,7 +237,7 @@ private:
         case ParamSyntax::Rest::Codes:
             return ParseCodes(param);
         case ParamSyntax::Rest::Calls:
-            return ParseCalls();
+            return ParseCalls(param);
         case ParamSyntax::Rest::None:
             break;
         }
@@ -334,7 +334,7 @@ private:
     }
 
     // OPERATION ["ARGS"] ..., none at all for "no calls".
-    Arg ParseCalls() {
+    Arg ParseCalls(const ParamSyntax& param) {
         const ParamSyntax operation{.display = "OPERATION", .accepts = ParamSyntax::Word, .operation = true};
         Arg arg;
         arg.kind = Arg::Kind::Calls;
@@ -344,6 +344,8 @@ private:
                 call.arguments = tokens[pos++].text;
             arg.calls.push_back(std::move(call));
         }
+        if (!param.optional && arg.calls.empty())
+            Fail("expected " + std::string(param.display) + ", saw " + Seen());
         return arg;
     }
 

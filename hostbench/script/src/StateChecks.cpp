@@ -5,6 +5,9 @@
 #include "Script/Lexer.hpp"
 
 #include <Bench/ChangeSummary.hpp>
+#include <Bench/Operation.hpp>
+
+#include <algorithm>
 
 namespace Script {
 
@@ -82,6 +85,9 @@ void ExpectMenu(Runner::State& state, const Command& command) {
     if (const Arg* flags = command.Option("flags"); flags != nullptr && found->itemFlags != flags->number)
         Expected("the menu " + menu.ToString() + " with item flags " + std::to_string(flags->number),
                  "item flags " + std::to_string(found->itemFlags));
+    if (const Arg* raw = command.Option("raw"); raw != nullptr && found->resourceText != raw->text)
+        Expected("the menu " + menu.ToString() + " from the string " + Quote(raw->text),
+                 Quote(found->resourceText));
 }
 
 void ExpectResult(Runner::State& state, const Command& command) {
@@ -99,9 +105,82 @@ void ExpectResult(Runner::State& state, const Command& command) {
         Expected("the result byte " + std::to_string(command.args[0].number), saw);
 }
 
+const Bench::WrittenRecord& LatestWritten(Runner::State& state, const std::string& operation) {
+    const Bench::Operation which = *Bench::ParseOperation(operation);
+    const std::optional<Bench::WrittenRecord>& written = state.host.LastWritten(which);
+    if (!written || written->transcriptLine < state.segmentStart)
+        Expected("a record passed to " + operation + " since the last action", "none");
+    return *written;
+}
+
+template <class Value>
+void ExpectField(const std::string& what, const Command& command, const char* keyword, Value actual) {
+    const Arg* wanted = command.Option(keyword);
+    if (wanted != nullptr && static_cast<std::int64_t>(actual) != wanted->number)
+        Expected(what + " with " + keyword + " " + std::to_string(wanted->number),
+                 std::string(keyword) + " " + std::to_string(static_cast<std::int64_t>(actual)));
+}
+
+void ExpectWritten(Runner::State& state, const Command& command) {
+    const std::string& operation = command.args[0].text;
+    const Bench::WrittenRecord& written = LatestWritten(state, operation);
+    const std::string what = "the record passed to " + operation;
+    const std::string name = written.name ? Quote(*written.name) : std::string("no name");
+    if (const Arg* wanted = command.Option("name"); wanted != nullptr && written.name != wanted->text)
+        Expected(what + " with the name " + Quote(wanted->text), name);
+    if (command.HasOption("no-name") && written.name)
+        Expected(what + " with no name", name);
+    ExpectField(what, command, "index", written.index);
+    ExpectField(what, command, "flags", written.flags);
+    ExpectField(what, command, "count", written.typeField);
+    if (command.HasOption("entries") && !written.table)
+        Expected(what + " with a table", "no table");
+    if (written.table)
+        ExpectField(what, command, "entries", written.table->size());
+    if (command.HasOption("no-table") && written.table)
+        Expected(what + " without a table",
+                 "a table of " + std::to_string(written.table->size()) + " entries");
+}
+
+API_AttributeIndex LayerIndexOf(Runner::State& state, const Arg& layer) {
+    return layer.IsNumber() ? static_cast<API_AttributeIndex>(layer.number)
+                            : FindLayer(state.host.GetProject(), layer.text).index;
+}
+
+const Bench::WrittenEntry* FindEntry(const Bench::WrittenRecord& written, API_AttributeIndex layer) {
+    if (!written.table)
+        return nullptr;
+    const auto found =
+        std::find_if(written.table->begin(), written.table->end(),
+                     [layer](const Bench::WrittenEntry& entry) { return entry.layer == layer; });
+    return found != written.table->end() ? &*found : nullptr;
+}
+
+void ExpectEntry(Runner::State& state, const Command& command) {
+    const std::string& operation = command.args[0].text;
+    const API_AttributeIndex layer = LayerIndexOf(state, command.args[1]);
+    const Bench::WrittenEntry* entry = FindEntry(LatestWritten(state, operation), layer);
+    const std::string what = "the entry for layer " + std::to_string(layer) + " passed to " + operation;
+    if (entry == nullptr)
+        Expected(what, "no such entry");
+    ExpectField(what, command, "flags", entry->flags);
+    ExpectField(what, command, "filler", entry->filler);
+    ExpectField(what, command, "group", entry->intersectionGroup);
+}
+
+void ExpectNoEntry(Runner::State& state, const Command& command) {
+    const std::string& operation = command.args[0].text;
+    const API_AttributeIndex layer = LayerIndexOf(state, command.args[1]);
+    if (FindEntry(LatestWritten(state, operation), layer) != nullptr)
+        Expected("no entry for layer " + std::to_string(layer) + " passed to " + operation, "one");
+}
+
 } // namespace
 
 void AddStateCheckHandlers(HandlerTable& table) {
+    table["expect written"] = ExpectWritten;
+    table["expect entry"] = ExpectEntry;
+    table["expect no-entry"] = ExpectNoEntry;
     table["expect combination"] = ExpectCombination;
     table["expect no-combination"] = ExpectNoCombination;
     table["expect layer"] = ExpectLayer;

@@ -5,6 +5,7 @@
 
 #include <Bench/HostCode.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Script {
@@ -12,7 +13,15 @@ namespace Script {
 namespace {
 
 std::string DescribeAlert(const DG::Driver::AlertView& alert) {
-    return "alert " + std::to_string(alert.id) + " " + Quote(alert.mainText) + " " + Quote(alert.detailText);
+    std::string text =
+        "alert " + std::to_string(alert.id) + " " + Quote(alert.mainText) + " " + Quote(alert.detailText);
+    if (std::any_of(alert.parameters.begin(), alert.parameters.end(),
+                    [](const std::string& p) { return !p.empty(); })) {
+        text += " with the parameters";
+        for (const std::string& parameter : alert.parameters)
+            text += " " + Quote(parameter);
+    }
+    return text;
 }
 
 std::vector<const SeenAlert*> AlertsSinceAction(const Runner::State& state) {
@@ -45,10 +54,17 @@ void ExpectAlert(Runner::State& state, const Command& command) {
     wanted.insert(wanted.end(), texts.begin(), texts.end());
     if (wanted.size() > 2)
         throw Failure("an alert has a main and a detail text: give at most two texts");
+    const Arg* parameters = command.Option("parameters");
+    const std::vector<std::string> wantedParameters =
+        parameters != nullptr ? parameters->texts : std::vector<std::string>{};
+    if (wantedParameters.size() > 4)
+        throw Failure("an alert has four parameters: give at most four");
 
     const auto matches = [&](const DG::Driver::AlertView& alert) {
         return (!id || alert.id == *id) && (wanted.empty() || alert.mainText == wanted[0]) &&
-               (wanted.size() < 2 || alert.detailText == wanted[1]);
+               (wanted.size() < 2 || alert.detailText == wanted[1]) &&
+               wantedParameters.size() <= alert.parameters.size() &&
+               std::equal(wantedParameters.begin(), wantedParameters.end(), alert.parameters.begin());
     };
     const std::vector<const SeenAlert*> seen = AlertsSinceAction(state);
     for (const SeenAlert* alert : seen)
@@ -59,6 +75,11 @@ void ExpectAlert(Runner::State& state, const Command& command) {
         expected += " " + std::to_string(*id);
     for (const std::string& text : wanted)
         expected += " " + Quote(text);
+    if (!wantedParameters.empty()) {
+        expected += " with the parameters";
+        for (const std::string& parameter : wantedParameters)
+            expected += " " + Quote(parameter);
+    }
     Expected(expected, DescribeAlerts(seen));
 }
 
@@ -173,6 +194,62 @@ void ExpectCall(Runner::State& state, const Command& command) {
                            (calls.empty() ? "" : ": " + DescribeLines(calls, "")));
 }
 
+// Every host call since the action, in order: the service lines that are not indented details.
+std::vector<const Bench::Line*> AllCallsSinceAction(Runner::State& state) {
+    std::vector<const Bench::Line*> calls;
+    for (const Bench::Line* line : LinesSinceAction(state, Bench::LineKind::Service))
+        if (!line->text.starts_with(" "))
+            calls.push_back(line);
+    return calls;
+}
+
+bool Matches(const Bench::Line& line, const Arg::Call& call) {
+    return IsCallOf(line, call.operation) && ArgumentsContain(line, call.arguments);
+}
+
+std::string DescribeCalls(const std::vector<Arg::Call>& calls) {
+    if (calls.empty())
+        return "no call";
+    std::string described;
+    for (const Arg::Call& call : calls)
+        described += (described.empty() ? "" : ", ") + call.operation +
+                     (call.arguments ? "(" + Quote(*call.arguments) + ")" : std::string());
+    return described;
+}
+
+std::string DescribeCallLines(const std::vector<const Bench::Line*>& lines) {
+    if (lines.empty())
+        return "no call";
+    std::string described;
+    for (const Bench::Line* line : lines)
+        described += (described.empty() ? "" : ", ") + line->text.substr(0, line->text.find(" -> "));
+    return described;
+}
+
+void ExpectCalls(Runner::State& state, const Command& command) {
+    const std::vector<Arg::Call> wanted = command.Has(0) ? command.args[0].calls : std::vector<Arg::Call>{};
+    const std::vector<const Bench::Line*> calls = AllCallsSinceAction(state);
+    const bool holds =
+        calls.size() == wanted.size() &&
+        std::equal(calls.begin(), calls.end(), wanted.begin(),
+                   [](const Bench::Line* line, const Arg::Call& call) { return Matches(*line, call); });
+    if (!holds)
+        Expected("exactly the calls " + DescribeCalls(wanted), DescribeCallLines(calls));
+}
+
+void ExpectCallsInOrder(Runner::State& state, const Command& command) {
+    const std::vector<Arg::Call>& wanted = command.args[0].calls;
+    const std::vector<const Bench::Line*> calls = AllCallsSinceAction(state);
+    std::size_t next = 0;
+    for (const Bench::Line* line : calls)
+        if (next < wanted.size() && Matches(*line, wanted[next]))
+            ++next;
+    if (next < wanted.size())
+        Expected("the calls " + DescribeCalls(wanted) + " in this order (" + DescribeCalls({wanted[next]}) +
+                     " not found after the ones before it)",
+                 DescribeCallLines(calls));
+}
+
 void ExpectNoCall(Runner::State& state, const Command& command) {
     const std::vector<const Bench::Line*> calls = CallsSinceAction(state, command.args[0].text);
     if (!calls.empty())
@@ -222,6 +299,8 @@ void AddTranscriptCheckHandlers(HandlerTable& table) {
     table["expect no-log"] = ExpectNoLog;
     table["expect call"] = ExpectCall;
     table["expect no-call"] = ExpectNoCall;
+    table["expect calls"] = ExpectCalls;
+    table["expect calls-in-order"] = ExpectCallsInOrder;
     table["expect line"] = ExpectLine;
     table["expect no-line"] = ExpectNoLine;
     table["expect failure"] = ExpectFailure;

@@ -124,6 +124,23 @@ void ExpectWindow(Runner::State&, const Command& command) {
         if (window.IsVisible() != (state == "visible"))
             Expected(what, window.IsVisible() ? "it visible" : "it hidden");
     }
+    if (const Arg* argument = command.Option("shown-with")) {
+        const std::optional<Int16> given = window.Exists() ? window.ShowArgument() : std::nullopt;
+        if (given != argument->number)
+            Expected(what + ", shown with " + std::to_string(argument->number),
+                     given ? "shown with " + std::to_string(*given) : std::string("never shown"));
+    }
+}
+
+void ExpectPalettes(Runner::State& state, const Command& command) {
+    std::int64_t made = 0;
+    for (const WindowRef& window : WindowRef::All())
+        made += window.Kind() == WindowKind::Palette ? 1 : 0;
+    const auto registered = static_cast<std::int64_t>(state.host.ModelessWindows().size());
+    if (const Arg* wanted = command.Option("made"); wanted != nullptr && wanted->number != made)
+        Expected(std::to_string(wanted->number) + " palettes made", std::to_string(made));
+    if (const Arg* wanted = command.Option("registered"); wanted != nullptr && wanted->number != registered)
+        Expected(std::to_string(wanted->number) + " palettes registered", std::to_string(registered));
 }
 
 void ExpectFront(Runner::State&, const Command& command) {
@@ -152,6 +169,7 @@ void AddWindowCheckHandlers(HandlerTable& table) {
     table["expect disabled"] = [](Runner::State&, const Command& command) { ExpectEnabled(command, false); };
     table["expect window"] = ExpectWindow;
     table["expect front"] = ExpectFront;
+    table["expect palettes"] = ExpectPalettes;
 }
 
 } // namespace Script

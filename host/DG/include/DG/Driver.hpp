@@ -22,6 +22,7 @@
 #include <GSRoot/Definitions.hpp>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,13 +59,15 @@ const char* KindName(WindowKind kind);
 const char* KindName(ItemKind kind);
 
 // An alert as the user sees it, its parameters filled in. `buttons` holds the three button texts; an empty
-// one is a button the alert does not have.
+// one is a button the alert does not have. `parameters` holds the four parameters as the module passed them,
+// before they were filled in.
 struct AlertView {
     Int16 id = 0;
     std::string title;
     std::string mainText;
     std::string detailText;
     std::vector<std::string> buttons;
+    std::vector<std::string> parameters;
     bool operator==(const AlertView&) const = default;
 };
 
@@ -160,6 +163,8 @@ public:
     bool IsVisible() const;
     bool IsEventProcessing() const; // palettes; true for the others
     Int64 Reference() const;        // the panel's GetReference(); 0 for alerts
+    // What the owner passed to the palette's latest Show; nothing before the first (and for other kinds).
+    std::optional<Int16> ShowArgument() const;
 
     // Locators. ItemByText finds a push button by its exact label, or failing that the one item showing that
     // text. List finds the window's only list box.

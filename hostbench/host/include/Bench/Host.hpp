@@ -14,7 +14,7 @@
 //   dropped)
 //     OpenLibrary(path)  dlopen and both exports (the module's static initialisation runs)
 //     FetchEntryTable()  GetExportedFuncAddrs into a table the host filled with a byte of its choice
-//   HandOver()           SetImportedFuncAddrs with the table (slots taken out by RemoveService are null)
+//   HandOver()           SetImportedFuncAddrs with the table (slots taken out by RemoveService emptied)
 //   Describe()           DescribeAddOn
 //   RegisterInterface()  RegisterInterface: menus are built from the module's "STRS" resources
 //   Initialize()         Initialize: handlers, event subscription, modeless windows; then running
@@ -100,6 +100,28 @@ struct PaletteMessageResult {
 
 constexpr UInt8 PaletteResultByteBefore = 0xFF;
 
+// One entry of a layer-state table as the module passed it.
+struct WrittenEntry {
+    API_AttributeIndex layer = 0;
+    UInt16 flags = 0;
+    UInt16 filler = 0;
+    Int32 intersectionGroup = 0;
+    bool operator==(const WrittenEntry&) const = default;
+};
+
+// The record a create or modify passed, as the host received it, before it did anything with it.
+struct WrittenRecord {
+    std::size_t transcriptLine = 0; // the transcript's size when the call came
+    API_AttrTypeID type = 0;
+    API_AttributeIndex index = 0;
+    GSFlags flags = 0;
+    std::optional<std::string> name; // nothing: a null name pointer
+    Int32 typeField = 0;             // a combination's layer count, a layer's intersection group
+    bool definitions = false;        // whether a definitions record came with it
+    // The layer-state table, ascending by layer index; nothing when no table was passed.
+    std::optional<std::vector<WrittenEntry>> table;
+};
+
 class Host {
 public:
     // Installs the debug-log sink and the toolkit listener; throws Bench::Error when another Host exists.
@@ -146,8 +168,9 @@ public:
     // The module file's resource image as the host reads it (InvalidResModule when none is loaded).
     GSResModule ModuleResources() const;
 
-    // ----- The service table. A slot taken out is null in the table: the module's call yields
-    // APIERR_MISSINGSERVICE. When the table was already handed over, it is handed over again at once.
+    // ----- The service table. A slot taken out is emptied: the module's call yields APIERR_MISSINGSERVICE,
+    // as for an empty slot, and shows in the transcript as "OPERATION(emptied slot) -> 0x81060387 ...". When
+    // the table was already handed over, it is handed over again at once.
     void RemoveService(Operation operation);
     void RestoreService(Operation operation);
     bool OffersService(Operation operation) const;
@@ -180,6 +203,10 @@ public:
     PaletteMessageResult SendPaletteMessage(API_PaletteMessageID message,
                                             std::optional<Int32> window = std::nullopt,
                                             std::optional<Int32> passedReferenceId = std::nullopt);
+
+    // ----- What the module wrote: the latest record passed to HostCreateAttribute or HostModifyAttribute
+    // (Bench::Error for another operation). Kept only while service calls are traced.
+    const std::optional<WrittenRecord>& LastWritten(Operation operation) const;
 
     // ----- The user. Runs a toolkit driver action (DG::Driver) as a call into the module: process state is
     // checked around it. Exceptions (DG::Driver::Refused among them) pass through.
