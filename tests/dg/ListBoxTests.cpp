@@ -207,3 +207,32 @@ TEST_F(DGListBox, CallsAreCountedPerItemAndOperation) {
 
 } // namespace
 } // namespace DGTest
+
+namespace DGTest {
+namespace {
+
+TEST_F(DGListBox, TheCallLogHoldsEachChangeWithItsArgumentsFromAMarkOnAndOnlyWhileItIsOn) {
+    list->AppendItem();
+    EXPECT_TRUE(Shown().ListCalls().empty()) << "off at start";
+    DG::Driver::SetListCallLogging(true);
+    list->AppendItem();
+    list->SetTabItemText(-1, 1, "Erdgeschoss");
+    const UInt64 mark = DG::Driver::ListCallMark();
+    list->SelectItem(2);
+    (void)list->GetSelectedItem();
+    list->SetTabFieldProperties(1, 0, 160, DG::ListBox::Left, DG::ListBox::NoTruncate, false, true);
+    list->DeleteItem(0);
+    DG::Driver::SetListCallLogging(false);
+    list->AppendItem();
+
+    const std::vector<std::string> all = {
+        "AppendItem()", "SetTabItemText(-1, 1, \"Erdgeschoss\")", "SelectItem(2)",
+        "SetTabFieldProperties(1, 0, 160, 0, 0, false, true)", "DeleteItem(0)"};
+    EXPECT_EQ(Shown().ListCalls(), all) << "reads are no changes; nothing while off";
+    EXPECT_EQ(Shown().ListCalls(mark), std::vector<std::string>(all.begin() + 2, all.end()));
+    EXPECT_THROW(WindowRef::ById(PaletteId).Item(1).ListCalls(), DG::Driver::Refused)
+        << "a button has no list";
+}
+
+} // namespace
+} // namespace DGTest

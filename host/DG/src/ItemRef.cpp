@@ -172,6 +172,20 @@ ItemModel ItemRef::Model() const {
     return detail::ItemModelOf(Read(window, windowLabel, number, missing));
 }
 
+std::vector<std::string> ItemRef::ListCalls(UInt64 since) const {
+    const detail::ItemState& item = Read(window, windowLabel, number, missing);
+    detail::CheckIsList(item, "call log");
+    return item.LoggedCalls(since);
+}
+
+void SetListCallLogging(bool on) {
+    detail::Registry::Get().SetListCallLogging(on);
+}
+
+UInt64 ListCallMark() {
+    return detail::Registry::Get().LoggedCallMark();
+}
+
 std::string ItemRef::Describe() const {
     return Driver::Describe(Model());
 }

@@ -1,5 +1,7 @@
 #include "ItemState.hpp"
 
+#include "Registry.hpp"
+
 #include <algorithm>
 
 namespace DG::detail {
@@ -41,6 +43,20 @@ void ItemState::Count(const char* operation) {
         ++found->second;
     else
         calls.emplace(operation, 1);
+}
+
+void ItemState::LogCall(std::string call) {
+    log.push_back(LoggedCall{Registry::Get().NextLoggedCallNumber(), std::move(call)});
+    if (log.size() > MaxLoggedCalls)
+        log.pop_front();
+}
+
+std::vector<std::string> ItemState::LoggedCalls(UInt64 since) const {
+    std::vector<std::string> calls;
+    for (const LoggedCall& logged : log)
+        if (logged.number >= since)
+            calls.push_back(logged.call);
+    return calls;
 }
 
 int ItemState::CallCount(const std::string& operation) const {

@@ -6,6 +6,7 @@
 
 #include <GSRoot/UniString.hpp>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,6 +57,10 @@ public:
 
     // Counts a call of `operation` by the module.
     void Count(const char* operation);
+    // Logs a call by which the module changed the list, as "SelectItem(2)", numbered by the registry.
+    void LogCall(std::string call);
+    // The logged calls numbered `since` or later, oldest first.
+    std::vector<std::string> LoggedCalls(UInt64 since) const;
     int CallCount(const std::string& operation) const;
     void ResetCallCounts() noexcept { calls.clear(); }
 
@@ -70,6 +75,14 @@ private:
     Driver::ItemKind kind;
     std::vector<ItemObserver*> observers;
     std::map<std::string, int, std::less<>> calls;
+    struct LoggedCall {
+        UInt64 number;
+        std::string call;
+    };
+    std::deque<LoggedCall> log; // the latest MaxLoggedCalls
 };
+
+// How many calls a list keeps in its log.
+constexpr std::size_t MaxLoggedCalls = 10000;
 
 } // namespace DG::detail

@@ -1,4 +1,5 @@
 #include "PanelState.hpp"
+#include "Registry.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +15,28 @@ detail::ItemState* CountedList(const ListBox& list, const char* operation) {
         return nullptr;
     state->Count(operation);
     return state;
+}
+
+// Logs a change the module made, when the host has the log on; `describe` makes its text only then.
+template <class Describe>
+void Log(detail::ItemState* state, Describe&& describe) {
+    if (state != nullptr && detail::Registry::Get().ListCallLogging())
+        state->LogCall(describe());
+}
+
+std::string Args(std::initializer_list<std::string> args) {
+    std::string text;
+    for (const std::string& arg : args)
+        text += (text.empty() ? "" : ", ") + arg;
+    return "(" + text + ")";
+}
+
+std::string Quoted(const GS::UniString& text) {
+    return "\"" + text.ToUtf8() + "\"";
+}
+
+std::string Flag(bool on) {
+    return on ? "true" : "false";
 }
 
 bool IsRow(const detail::ListState& list, Int16 row) {
@@ -32,6 +55,7 @@ ListBox::~ListBox() = default;
 
 void ListBox::SetTabFieldCount(Int16 count) {
     detail::ItemState* state = CountedList(*this, "SetTabFieldCount");
+    Log(state, [&] { return std::string("SetTabFieldCount") + Args({std::to_string(count)}); });
     if (state == nullptr || count < 1)
         return;
     detail::ListState& list = state->list;
@@ -51,12 +75,18 @@ void ListBox::SetTabFieldCount(Int16 count) {
 
 void ListBox::SetHeaderItemText(Int16 headerItem, const GS::UniString& text) {
     detail::ItemState* state = CountedList(*this, "SetHeaderItemText");
+    Log(state, [&] {
+        return std::string("SetHeaderItemText") + Args({std::to_string(headerItem), Quoted(text)});
+    });
     if (state != nullptr && IsField(state->list, headerItem))
         state->list.header[std::size_t(headerItem) - 1].text = text;
 }
 
 void ListBox::SetHeaderItemSize(Int16 headerItem, Int16 size) {
     detail::ItemState* state = CountedList(*this, "SetHeaderItemSize");
+    Log(state, [&] {
+        return std::string("SetHeaderItemSize") + Args({std::to_string(headerItem), std::to_string(size)});
+    });
     if (state != nullptr && IsField(state->list, headerItem))
         state->list.header[std::size_t(headerItem) - 1].size = size;
 }
@@ -69,6 +99,12 @@ Int16 ListBox::GetItemWidth() const {
 void ListBox::SetTabFieldProperties(Int16 tabIndex, Int16 begPos, Int16 endPos, Justification justification,
                                     Truncation truncation, bool hasSeparator, bool status) {
     detail::ItemState* state = CountedList(*this, "SetTabFieldProperties");
+    Log(state, [&] {
+        return std::string("SetTabFieldProperties") +
+               Args({std::to_string(tabIndex), std::to_string(begPos), std::to_string(endPos),
+                     std::to_string(int(justification)), std::to_string(int(truncation)), Flag(hasSeparator),
+                     Flag(status)});
+    });
     if (state != nullptr && IsField(state->list, tabIndex))
         state->list.fields[std::size_t(tabIndex) - 1] = {begPos,     endPos,       justification,
                                                          truncation, hasSeparator, status};
@@ -76,6 +112,7 @@ void ListBox::SetTabFieldProperties(Int16 tabIndex, Int16 begPos, Int16 endPos, 
 
 void ListBox::AppendItem() {
     detail::ItemState* state = CountedList(*this, "AppendItem");
+    Log(state, [&] { return std::string("AppendItem()"); });
     if (state == nullptr || state->list.rows.size() >= std::size_t(std::numeric_limits<Int16>::max()))
         return;
     state->list.rows.emplace_back(state->list.fields.size());
@@ -83,6 +120,10 @@ void ListBox::AppendItem() {
 
 void ListBox::SetTabItemText(Int16 listItem, Int16 tabIndex, const GS::UniString& text) {
     detail::ItemState* state = CountedList(*this, "SetTabItemText");
+    Log(state, [&] {
+        return std::string("SetTabItemText") +
+               Args({std::to_string(listItem), std::to_string(tabIndex), Quoted(text)});
+    });
     if (state == nullptr)
         return;
     detail::ListState& list = state->list;
@@ -93,6 +134,7 @@ void ListBox::SetTabItemText(Int16 listItem, Int16 tabIndex, const GS::UniString
 
 void ListBox::DeleteItem(Int16 listItem) {
     detail::ItemState* state = CountedList(*this, "DeleteItem");
+    Log(state, [&] { return std::string("DeleteItem") + Args({std::to_string(listItem)}); });
     if (state == nullptr)
         return;
     detail::ListState& list = state->list;
@@ -114,6 +156,7 @@ void ListBox::DeleteItem(Int16 listItem) {
 
 void ListBox::SelectItem(Int16 listItem) {
     detail::ItemState* state = CountedList(*this, "SelectItem");
+    Log(state, [&] { return std::string("SelectItem") + Args({std::to_string(listItem)}); });
     if (state != nullptr && (listItem == 0 || IsRow(state->list, listItem)))
         state->list.selected = listItem;
 }

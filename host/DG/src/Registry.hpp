@@ -46,6 +46,12 @@ public:
     void CountUserAction() { ++userActions; }
     UInt64 UserActions() const { return userActions; }
 
+    // The list call log (<DG/Driver.hpp>): whether it is on, and the number the next logged call gets.
+    void SetListCallLogging(bool on) { listCallLogging = on; }
+    bool ListCallLogging() const { return listCallLogging; }
+    UInt64 NextLoggedCallNumber() { return nextLoggedCall++; }
+    UInt64 LoggedCallMark() const { return nextLoggedCall; }
+
     Driver::Listener* SetListener(Driver::Listener* newListener);
     Driver::StepSource SetStepSource(Driver::StepSource newSource);
 
@@ -74,6 +80,8 @@ private:
     Int64 nextSerial = 1;
     Int64 lastFrontStamp = 0;
     UInt64 userActions = 0;
+    bool listCallLogging = false;
+    UInt64 nextLoggedCall = 1;
 };
 
 } // namespace DG::detail

@@ -70,6 +70,12 @@ Runner::State::State(Bench::Host& host, RunnerOptions options)
             }),
       handlers(AllHandlers()) {
     watch.PrintTo(this->options.out);
+    // The checks of what the module did to a list read the toolkit's log of it.
+    DG::Driver::SetListCallLogging(true);
+}
+
+Runner::State::~State() {
+    DG::Driver::SetListCallLogging(false);
 }
 
 void Runner::State::Execute(const Command& command) {
@@ -79,17 +85,21 @@ void Runner::State::Execute(const Command& command) {
     // The checks after an action look at all it caused, the steps of a window it opened included: the actions
     // of those steps move the start only while they run.
     const std::size_t start = action ? Transcript().Size() : segmentStart;
+    const UInt64 listStart = action ? DG::Driver::ListCallMark() : listCallStart;
     segmentStart = start;
+    listCallStart = listStart;
     executing.push_back(&command);
     try {
         handlers.at(command.verb)(*this, command);
     } catch (...) {
         executing.pop_back();
         segmentStart = start;
+        listCallStart = listStart;
         throw;
     }
     executing.pop_back();
     segmentStart = start;
+    listCallStart = listStart;
 }
 
 bool Runner::State::RunCaught(const Command& command) {
@@ -169,6 +179,7 @@ void Runner::State::RequireNoUnclaimedFailures() {
 
 void Runner::State::BeginAction() {
     segmentStart = Transcript().Size();
+    listCallStart = DG::Driver::ListCallMark();
 }
 
 void Runner::State::Note(const std::string& text) {

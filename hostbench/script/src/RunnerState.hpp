@@ -47,6 +47,9 @@ void AddWindowCheckHandlers(HandlerTable& table);
 
 struct Runner::State {
     State(Bench::Host& host, RunnerOptions options);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     Bench::Host& host;
     RunnerOptions options;
@@ -56,6 +59,7 @@ struct Runner::State {
     CommandSource* source = nullptr;
     std::vector<const Command*> executing; // the commands under way, the innermost last
     std::size_t segmentStart = 0;          // the transcript line where the latest action began
+    UInt64 listCallStart = 0;              // the toolkit's list call mark when it began
     int modalDepth = 0;                    // how many modal windows are waiting for the user
     std::optional<Bench::PaletteMessageResult> lastPalette;
     std::optional<std::string> firstFailure;

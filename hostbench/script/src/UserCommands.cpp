@@ -47,6 +47,13 @@ void DoubleClick(Runner::State& state, const Command& command) {
     state.host.AsUser([&] { window.List().DoubleClick(row); });
 }
 
+void Scroll(Runner::State& state, const Command& command) {
+    const WindowRef window = TargetWindow(command);
+    const auto row = static_cast<Int16>(command.args[0].number);
+    Announce(state, "scroll to row " + std::to_string(row), window);
+    state.host.AsUser([&] { window.List().ScrollTo(row); });
+}
+
 ItemRef OnlyTextField(const WindowRef& window) {
     ItemRef found;
     int count = 0;
@@ -112,6 +119,7 @@ void AddUserHandlers(HandlerTable& table) {
     table["select"] = Select;
     table["double-click"] = DoubleClick;
     table["type"] = Type;
+    table["scroll"] = Scroll;
     table["resize"] = Resize;
     table["close"] = Close;
     table["acknowledge"] = [](Runner::State& state, const Command& command) {

@@ -67,6 +67,58 @@ void ExpectSelected(Runner::State&, const Command& command) {
     });
 }
 
+void ExpectListCalls(Runner::State& state, const Command& command) {
+    const std::vector<std::string> wanted =
+        command.Has(0) ? command.args[0].texts : std::vector<std::string>{};
+    const std::string what =
+        wanted.empty() ? std::string("the list untouched") : "the list calls " + DescribeRows(wanted);
+    Reading(what, [&] {
+        const std::vector<std::string> calls = TargetWindow(command).List().ListCalls(state.listCallStart);
+        if (calls != wanted)
+            Expected(what, calls.empty() ? std::string("no call") : DescribeRows(calls));
+    });
+}
+
+void ExpectScroll(Runner::State&, const Command& command) {
+    const std::string what = "the list scrolled to row " + std::to_string(command.args[0].number);
+    Reading(what, [&] {
+        const Int16 top = TargetWindow(command).List().ScrollTop();
+        if (top != command.args[0].number)
+            Expected(what, "row " + std::to_string(top));
+    });
+}
+
+// Compares an option's number with what the list has.
+void ExpectListValue(const Command& command, const char* keyword, std::int64_t actual,
+                     const std::string& what) {
+    const Arg* wanted = command.Option(keyword);
+    if (wanted == nullptr)
+        return;
+    const std::int64_t value = wanted->IsWord("on") ? 1 : wanted->IsWord("off") ? 0 : wanted->number;
+    if (value != actual)
+        Expected(what + " with " + keyword + " " + wanted->ToString(),
+                 std::string(keyword) + " " +
+                     (wanted->kind == Arg::Kind::Word ? std::string(actual != 0 ? "on" : "off")
+                                                      : std::to_string(actual)));
+}
+
+void ExpectColumn(Runner::State&, const Command& command) {
+    const auto field = static_cast<Int16>(command.args[0].number);
+    const std::string what = "tab field " + std::to_string(field);
+    Reading(what, [&] {
+        const DG::Driver::ItemRef list = TargetWindow(command).List();
+        const DG::Driver::TabField layout = list.TabFieldProperties(field);
+        ExpectListValue(command, "from", layout.begPos, what);
+        ExpectListValue(command, "to", layout.endPos, what);
+        ExpectListValue(command, "header", list.HeaderSize(field), what);
+        ExpectListValue(command, "justification", layout.justification, what);
+        ExpectListValue(command, "truncation", layout.truncation, what);
+        ExpectListValue(command, "separator", layout.hasSeparator ? 1 : 0, what);
+        ExpectListValue(command, "status", layout.status ? 1 : 0, what);
+        ExpectListValue(command, "item-width", list.Rect().width, what);
+    });
+}
+
 std::string DescribeRect(const DG::Driver::Rect& rect) {
     return "(" + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) +
            "x" + std::to_string(rect.height) + ")";
@@ -170,6 +222,9 @@ void AddWindowCheckHandlers(HandlerTable& table) {
     table["expect window"] = ExpectWindow;
     table["expect front"] = ExpectFront;
     table["expect palettes"] = ExpectPalettes;
+    table["expect list-calls"] = ExpectListCalls;
+    table["expect scroll"] = ExpectScroll;
+    table["expect column"] = ExpectColumn;
 }
 
 } // namespace Script

@@ -122,6 +122,13 @@ public:
     // item since it was loaded or the counts were last reset.
     int CallCount(const char* operation) const;
     void ResetCallCounts() const;
+    // Lists only: the calls by which the module changed the list, in order, logged while the list call log
+    // is on (SetListCallLogging), from the mark `since` (ListCallMark) on: "AppendItem()",
+    // "SetTabItemText(-1, 1, \"Erdgeschoss\")", "DeleteItem(0)", "SelectItem(2)", "SetTabFieldCount(1)",
+    // "SetHeaderItemText(1,
+    // \"…\")", "SetHeaderItemSize(1, 160)", "SetTabFieldProperties(1, 0, 160, 0, 0, false, true)". A list
+    // keeps its latest 10000.
+    std::vector<std::string> ListCalls(UInt64 since = 0) const;
 
     // The item as the user sees it, and its text view (the model's).
     ItemModel Model() const;
@@ -225,6 +232,11 @@ public:
     // exception that escaped a notification. The toolkit has carried on.
     virtual void Failure(const std::string& what);
 };
+
+// The list call log (ItemRef::ListCalls): off at start, so that a module filling large lists pays nothing for
+// it. ListCallMark is the mark of the next call to be logged: the calls from now on.
+void SetListCallLogging(bool on);
+UInt64 ListCallMark();
 
 // Installs the listener (null: none) and returns the previous one. Not owned.
 Listener* SetListener(Listener* listener);
