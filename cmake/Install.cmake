@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, so that the bench runs without the build tree:
 #   bin/qmr-host
-#   lib/quillmere/    Quillmere.apx and the host's libraries (libGSRoot, libRS, libDG), found through RUNPATH
+#   lib/quillmere/    Quillmere.apx and the host's libraries (libGSRoot, libRS, libDG, libDGPicture), found
+#                     through RUNPATH
 #   share/quillmere/examples/   the example scripts and the sample project
 #   share/doc/quillmere/        README.md and docs/
 # and the packages CPack makes of the same: `cmake --workflow --preset package` (or `make package`) writes a
@@ -8,9 +9,9 @@
 include_guard(GLOBAL)
 
 set_target_properties(qmr-host PROPERTIES INSTALL_RPATH "$ORIGIN/${QMR_MODULE_DIR_FROM_BIN}")
-set_target_properties(Quillmere GSRoot RS DG PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(Quillmere GSRoot RS DG DGPicture PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS qmr-host RUNTIME DESTINATION ${QMR_INSTALL_BINDIR})
-install(TARGETS Quillmere GSRoot RS DG LIBRARY DESTINATION ${QMR_INSTALL_PRIVATE_LIBDIR})
+install(TARGETS Quillmere GSRoot RS DG DGPicture LIBRARY DESTINATION ${QMR_INSTALL_PRIVATE_LIBDIR})
 install(FILES
     examples/demo.qmr
     examples/fault.qmr
@@ -19,6 +20,8 @@ install(FILES
     DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmere/examples)
 file(GLOB docs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/*.md")
 install(FILES README.md ${docs} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmere)
+install(FILES docs/images/palette.png docs/images/layer-manager-dialog.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmere/docs/images)
 
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR Quillmere)
@@ -29,7 +32,9 @@ set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_OUTPUT_FILE_PREFIX packages)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# The libraries the installed files link against, from Debian (ICU's package carries its major version).
+# The libraries the installed files link against, from Debian (ICU's package carries its major version), and
+# the font the pictures are drawn in.
 string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libicu${icu_major}, libedit2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libicu${icu_major}, libedit2, libglib2.0-0, \
+libcairo2, libpango-1.0-0, libpangocairo-1.0-0, librsvg2-2, fonts-dejavu-core")
 include(CPack)

@@ -6,6 +6,7 @@
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Script/Runner.hpp>
+#include <Storyboard/Recorder.hpp>
 
 #include <fstream>
 #include <functional>
@@ -41,6 +42,35 @@ private:
     std::ofstream file;
 };
 
+// The storyboard of the session's runs, when --pictures asks for one; without it nothing is written.
+class StoryboardFile {
+public:
+    explicit StoryboardFile(const SessionOptions& options) {
+        if (options.pictures)
+            page.emplace(Storyboard::PageOptions{*options.pictures, options.scale});
+    }
+
+    Script::RunResult Run(Script::Runner& runner, Script::CommandSource& source,
+                          Bench::Transcript& transcript, const std::string& name) {
+        if (!page)
+            return runner.Run(source);
+        Storyboard::Recorder recorder(*page, name, source, transcript);
+        const Script::RunResult result = runner.Run(recorder);
+        recorder.Finish(result);
+        return result;
+    }
+
+    // Writes the page and says where it is.
+    void Write() const {
+        if (page)
+            std::cout << "qmr-host: storyboard in " << std::filesystem::absolute(page->Write()).string()
+                      << '\n';
+    }
+
+private:
+    std::optional<Storyboard::Page> page;
+};
+
 Script::RunResult Failed(const std::string& failure) {
     return Script::RunResult{false, failure, 0};
 }
@@ -48,15 +78,18 @@ Script::RunResult Failed(const std::string& failure) {
 // One source in a fresh host; `hostLives` hears when the host comes and goes (null).
 Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::filesystem::path& baseDirectory,
                                  const SessionOptions& options, TranscriptFile& transcript,
+                                 StoryboardFile& storyboard, const std::string& name,
                                  const std::function<void(const Bench::Host*)>& hostLives = {}) {
     Bench::Host host(StartingProject(options));
     Script::RunResult result;
     if (hostLives)
         hostLives(&host);
     {
-        Script::Runner runner(host, Script::RunnerOptions{options.module, baseDirectory,
-                                                          options.quiet ? nullptr : &std::cout, &std::cout});
-        result = runner.Run(source);
+        Script::RunnerOptions runnerOptions{options.module, baseDirectory,
+                                            options.quiet ? nullptr : &std::cout, &std::cout};
+        runnerOptions.pictureScale = options.scale;
+        Script::Runner runner(host, runnerOptions);
+        result = storyboard.Run(runner, source, host.GetTranscript(), name);
     }
     transcript.Append(host.GetTranscript());
     if (hostLives)
@@ -89,11 +122,11 @@ Script::RunResult Guarded(Body body) {
 }
 
 Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
-                            TranscriptFile& transcript) {
+                            TranscriptFile& transcript, StoryboardFile& storyboard) {
     return Guarded([&] {
         Script::ProgramSource source(Script::ParseProgram(ReadFile(file), file.string()));
         return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
-                              transcript);
+                              transcript, storyboard, file.filename().string());
     });
 }
 
@@ -137,8 +170,10 @@ int Report(const Script::RunResult& result) {
 
 int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOptions& options) {
     std::optional<TranscriptFile> transcript;
+    std::optional<StoryboardFile> storyboard;
     try {
         transcript.emplace(options.transcriptFile);
+        storyboard.emplace(options);
     } catch (const Bench::Error& error) {
         return Report(Failed(error.what()));
     }
@@ -150,13 +185,19 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
         if (files.size() > 1 && !options.quiet)
             std::cout << "== " << files[i].string() << '\n';
         progress.Playing(i + 1, files[i]);
-        const Script::RunResult result = RunScript(files[i], options, *transcript);
+        const Script::RunResult result = RunScript(files[i], options, *transcript, *storyboard);
         progress.Clear();
         passed += Report(result) == 0 ? 1 : 0;
         verdicts.push_back(Verdict(files[i], result));
     }
     for (const std::string& verdict : verdicts)
         std::cout << verdict << '\n';
+    if (const Script::RunResult written = Guarded([&] {
+            storyboard->Write();
+            return Script::RunResult{};
+        });
+        !written.passed)
+        return Report(written);
     if (files.size() > 1)
         std::cout << "qmr-host: " << passed << " passed, " << files.size() - passed << " failed\n";
     return passed == files.size() ? 0 : 1;
@@ -165,17 +206,24 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
 int RunDemo(const SessionOptions& options) {
     return Report(Guarded([&] {
         TranscriptFile transcript(options.transcriptFile);
+        StoryboardFile storyboard(options);
         Script::ProgramSource source(Script::ParseProgram(DemoScript(), "demo.qmr"));
-        return RunInFreshHost(source, ".", options, transcript);
+        const Script::RunResult result =
+            RunInFreshHost(source, ".", options, transcript, storyboard, "demo.qmr");
+        storyboard.Write();
+        return result;
     }));
 }
 
 int RunShell(const SessionOptions& options) {
     return Report(Guarded([&] {
         TranscriptFile transcript(options.transcriptFile);
+        StoryboardFile storyboard(options);
         ShellSource source;
-        Script::RunResult result = RunInFreshHost(
-            source, ".", options, transcript, [&](const Bench::Host* host) { source.CompleteFrom(host); });
+        Script::RunResult result =
+            RunInFreshHost(source, ".", options, transcript, storyboard, "shell",
+                           [&](const Bench::Host* host) { source.CompleteFrom(host); });
+        storyboard.Write();
         // The shell reported each failure as it happened; what is left is whether there was one.
         return Script::RunResult{source.FailureCount() == 0 && result.passed, result.failure,
                                  result.checksHeld};

@@ -13,6 +13,8 @@ struct SessionOptions {
     std::optional<std::filesystem::path> project; // a project file; the sample project when not given
     bool quiet = false;                           // no live transcript
     std::optional<std::filesystem::path> transcriptFile;
+    std::optional<std::filesystem::path> pictures; // the storyboard's folder; none: no storyboard
+    double scale = 2.0;                            // pixels per dialog unit of pictures and storyboard
 };
 
 // Each exit code: 0 when everything passed, 1 when something failed.

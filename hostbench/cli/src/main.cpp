@@ -3,6 +3,7 @@
 #include "Session.hpp"
 
 #include <CLI/CLI.hpp>
+#include <DG/Picture.hpp>
 
 #include <iostream>
 
@@ -14,11 +15,17 @@ int main(int argc, char** argv) {
     std::string module = Cli::DefaultModulePath().string();
     std::string project;
     std::string transcript;
+    std::string pictures;
     const auto addCommon = [&](CLI::App* command) {
         command->add_option("--apx", module, "The module that `load` loads")->capture_default_str();
         command->add_option("--project", project, "A project file (JSON) to start from; default: the sample");
         command->add_option("--transcript", transcript, "Also write the whole transcript to this file");
         command->add_flag("-q,--quiet", options.quiet, "Do not print the transcript as it is written");
+        command->add_option("--pictures", pictures,
+                            "Write the run's storyboard (pictures, index.html) into DIR");
+        command->add_option("--scale", options.scale, "Pixels per dialog unit in pictures")
+            ->check(CLI::Range(DG::Driver::MinScale, DG::Driver::MaxScale))
+            ->capture_default_str();
     };
     addCommon(&app);
 
@@ -41,6 +48,8 @@ int main(int argc, char** argv) {
         options.project = project;
     if (!transcript.empty())
         options.transcriptFile = transcript;
+    if (!pictures.empty())
+        options.pictures = pictures;
 
     if (run->parsed()) {
         if (files.empty()) {

@@ -1,4 +1,5 @@
 // Narration, window views and help.
+#include "PictureCommand.hpp"
 #include "RunnerState.hpp"
 #include "Script/Help.hpp"
 #include "Windows.hpp"
@@ -14,10 +15,7 @@ void Say(Runner::State& state, const Command& command) {
 }
 
 void Describe(Runner::State& state, const Command& command) {
-    const DG::Driver::WindowRef window = TargetWindow(command);
-    if (!window.Exists())
-        throw Failure("no window to describe: " +
-                      (command.HasOption("in") ? "no such window" : std::string("none is open")));
+    const DG::Driver::WindowRef window = ExistingTargetWindow(command, "describe");
     std::istringstream lines(window.Describe());
     for (std::string line; std::getline(lines, line);)
         state.Note(line);
@@ -39,6 +37,7 @@ void Help(Runner::State& state, const Command& command) {
 void AddOutputHandlers(HandlerTable& table) {
     table["say"] = Say;
     table["describe"] = Describe;
+    table["picture"] = Picture;
     table["help"] = Help;
 }
 

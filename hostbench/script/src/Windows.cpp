@@ -1,5 +1,6 @@
 #include "Windows.hpp"
 
+#include "RunnerState.hpp"
 #include "Script/Lexer.hpp"
 
 namespace Script {
@@ -10,6 +11,14 @@ DG::Driver::WindowRef TargetWindow(const Command& command) {
         return DG::Driver::WindowRef::Front();
     return in->IsNumber() ? DG::Driver::WindowRef::ById(static_cast<Int16>(in->number))
                           : DG::Driver::WindowRef::ByTitle(in->text);
+}
+
+DG::Driver::WindowRef ExistingTargetWindow(const Command& command, const std::string& purpose) {
+    DG::Driver::WindowRef window = TargetWindow(command);
+    if (!window.Exists())
+        throw Failure("no window to " + purpose + ": " +
+                      (command.HasOption("in") ? "no such window" : std::string("none is open")));
+    return window;
 }
 
 std::string WindowName(const DG::Driver::WindowRef& window) {

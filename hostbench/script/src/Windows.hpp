@@ -11,6 +11,8 @@ namespace Script {
 
 // The window of the command's "in" option, else the one the user acts in.
 DG::Driver::WindowRef TargetWindow(const Command& command);
+// TargetWindow, or Failure "no window to <purpose>: none is open" (or "no such window").
+DG::Driver::WindowRef ExistingTargetWindow(const Command& command, const std::string& purpose);
 // "modal 31001 \"Quillmere\"", or "no window".
 std::string WindowName(const DG::Driver::WindowRef& window);
 // For a script that ended while a modal window or alert waited: the user actions that would close it,

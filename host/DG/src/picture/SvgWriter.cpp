@@ -1,8 +1,11 @@
 #include "SvgWriter.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace DG::picture {
 
@@ -18,27 +21,9 @@ std::string Number(double value) {
 }
 
 std::string Escaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    const std::unique_ptr<gchar, decltype(&g_free)> escaped(
+        g_markup_escape_text(text.data(), gssize(text.size())), &g_free);
+    return escaped ? std::string(escaped.get()) : std::string();
 }
 
 SvgWriter::SvgWriter(double width, double height, double unitsWide, double unitsHigh) {

@@ -13,7 +13,7 @@ namespace DG::picture {
 // "12", "12.5", "0.33": at most two decimals, no trailing zeros.
 std::string Number(double value);
 
-// Text for an attribute value or a text node: & < > " escaped.
+// Text for an attribute value or a text node, escaped by GLib (& < > " and ').
 std::string Escaped(std::string_view text);
 
 struct Attribute {

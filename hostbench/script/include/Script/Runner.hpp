@@ -60,6 +60,8 @@ struct RunnerOptions {
     std::ostream* out = nullptr;
     // Where `help` writes; null: to `out`.
     std::ostream* help = nullptr;
+    // Pixels per dialog unit of the pictures that `picture` draws.
+    double pictureScale = 1.0;
 };
 
 struct RunResult {
