@@ -66,6 +66,11 @@ std::vector<Target> StoreTargets() {
              const auto payload = static_cast<double>(PayloadBytesPerLayer);
              return Judged{perLayer / payload, Fixed(perLayer, 1, " B") + " / " + Fixed(payload, 0, " B")};
          }},
+        {"loading a project file of 100k layers, in seconds", Bound::AtMost, 0.5, 3,
+         [](const Figures& f) {
+             const double seconds = f.CpuSeconds("LoadProjectFile/100000");
+             return Judged{seconds, Fixed(seconds * 1e3, 0, " ms")};
+         }},
         {"bytes the host's services hold through MemoryManager during a store of 100k", Bound::AtMost, 0.0, 0,
          [](const Figures& f) {
              const double bytes = f.Counter("StoreLayerStatesBaseline/100000", "host_peak_B");

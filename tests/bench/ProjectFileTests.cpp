@@ -77,6 +77,8 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
          "good.json:6: layers[1].gruppe: unknown field (expected one of name, index, flags, group)"},
         {"a name twice in other case", Replaced(GoodFile, R"("name": "Dach")", R"("name": "WÄNDE")"),
          R"(good.json:6: layers[1]: a layer named "Wände" exists already (index 1))"},
+        {"an index twice", Replaced(GoodFile, R"("group": 2})", R"("group": 2, "index": 1})"),
+         R"(good.json:6: layers[1]: two layers have the index 1)"},
         {"a state of an unknown layer", Replaced(GoodFile, R"("layer": 2,)", R"("layer": "Keller",)"),
          R"(good.json:13: combinations[0].states[1].layer: no layer is named "Keller")"},
         {"a current combination that is not there",
@@ -88,7 +90,22 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
         {"a key given twice", Replaced(GoodFile, R"("group": 2})", R"("group": 2, "group": 3})"),
          "good.json:6: layers[1].group: appears twice"},
         {"a negative index", Replaced(GoodFile, R"({"name": "Leer", )", R"({"name": "Leer", "index": -3, )"),
-         "good.json:14: combinations[1].index: expected a number from 1 to 2147483647"},
+         "good.json:14: combinations[1].index: expected a number from 1 to 2147483646"},
+        {"an index the host cannot hand out",
+         Replaced(GoodFile, R"({"name": "Dach", )", R"({"name": "Dach", "index": 2147483647, )"),
+         "good.json:6: layers[1].index: expected a number from 1 to 2147483646"},
+        {"a counter beyond the last index",
+         Replaced(GoodFile, R"("shared": true,)", R"("shared": true, "next": {"combination": 2147483648},)"),
+         "good.json:2: next.combination: expected a number from 1 to 2147483647"},
+        {"a number out of range", Replaced(GoodFile, R"("flags": 1,)", R"("flags": 1e400,)"),
+         "good.json:6: the number 1e400 is out of range"},
+        {"a number out of range inside a key's value",
+         Replaced(GoodFile, R"("group": 3})", R"("group": -1e999})"),
+         "good.json:12: the number -1e999 is out of range"},
+        {"too deep",
+         Replaced(GoodFile, R"("flags": 1,)",
+                  R"("flags": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]],)"),
+         "good.json:6: values are nested more than 32 deep"},
         {"a syntax error", Replaced(GoodFile, R"("group": 1},)", R"("group": 1}})"),
          "good.json:5: syntax error while parsing array - unexpected '}'; expected ']'"},
         {"not an object", "[1, 2]",
@@ -108,6 +125,54 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
             EXPECT_EQ(std::string(error.what()), each.message);
         }
     }
+}
+
+// Texts that used to crash, hang or throw past the bench's error type: each is one error of the file.
+TEST(BenchProjectFile, HugeOrDeepTextsAreErrorsOfTheFile) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* ending;
+    } cases[] = {
+        {"30,000 nested arrays", std::string(30000, '[') + std::string(30000, ']'),
+         "big.json:1: values are nested more than 32 deep"},
+        {"200,000 nested objects",
+         [] {
+             std::string text;
+             for (int i = 0; i < 200000; ++i)
+                 text += "{\"a\":\n";
+             return text + "1" + std::string(200000, '}');
+         }(),
+         "big.json:33: values are nested more than 32 deep"},
+        {"more than the largest file", std::string(MaxProjectFileBytes + 1, ' '),
+         "big.json: the file has 67108865 bytes, more than the 67108864 a project file may have"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        try {
+            ParseProject(each.text, "big.json");
+            ADD_FAILURE() << "no error";
+        } catch (const ProjectFileError& error) {
+            EXPECT_TRUE(std::string(error.what()).ends_with(each.ending)) << error.what();
+        }
+    }
+}
+
+// 100,000 layers, listed from the highest index down, used to take minutes: names are now checked without
+// comparing each with every other, and the list is not reordered one insertion at a time. (How fast it is
+// the benchmarks measure.)
+TEST(BenchProjectFile, ManyLayersInAnyOrderLoad) {
+    constexpr int count = 100000;
+    std::string text = "{\"layers\": [\n";
+    for (int index = count; index >= 1; --index)
+        text += "{\"name\": \"Ebene " + std::to_string(index) + "\", \"index\": " + std::to_string(index) +
+                "},\n";
+    text += "{\"name\": \"Ebene 0\"}]}\n";
+    const Project project = ParseProject(text, "many.json");
+    ASSERT_EQ(project.Layers().size(), count + 1u);
+    EXPECT_EQ(project.Layers().front().index, 1);
+    EXPECT_EQ(project.FindLayer(GS::UniString("EBENE 7"))->index, 7);
+    EXPECT_EQ(project.FindLayer(GS::UniString("ebene 0"))->index, count + 1) << "the default index";
 }
 
 TEST(BenchProjectFile, SavingAndLoadingGivesTheSameProjectWithItsCounters) {
@@ -144,6 +209,12 @@ TEST(BenchProjectFile, FilesOnDiskAndTheirErrors) {
         ADD_FAILURE() << "no error";
     } catch (const ProjectFileError& error) { // no line number for a file that is not there
         EXPECT_EQ(std::string(error.what()), (folder / "missing.json").string() + ": no such file");
+    }
+    try {
+        LoadProjectFile(folder);
+        ADD_FAILURE() << "a folder loaded";
+    } catch (const ProjectFileError& error) {
+        EXPECT_EQ(std::string(error.what()), folder.string() + ": is a folder, not a project file");
     }
     EXPECT_THROW(SaveProjectFile(SampleProject(), folder / "no" / "such" / "folder.json"), Error);
     std::filesystem::remove_all(folder);

@@ -82,6 +82,50 @@ TEST(BenchProject, RenamingFollowsTheSameRuleButAllowsTheOwnNameInOtherCase) {
     EXPECT_EQ(project.FindCombination(ground)->name, "ERDGESCHOSS");
 }
 
+// Names are found through an index of their case-folded forms: each change of a name must move its entry.
+TEST(BenchProject, ANameIsFreeOnceItsAttributeIsRenamedOrDeleted) {
+    Project project;
+    const API_AttributeIndex walls = project.AddLayer("Wände");
+    const API_AttributeIndex roof = project.AddLayer("Dach");
+    const GS::UniString renamed("Tragwerk");
+    ASSERT_EQ(project.ModifyLayer(walls, &renamed, 0, 1), NoError);
+    project.RenameLayer(roof, "Dächer");
+    EXPECT_EQ(project.FindLayer(GS::UniString("WÄNDE")), nullptr);
+    EXPECT_EQ(project.FindLayer(GS::UniString("tragwerk"))->index, walls);
+    EXPECT_EQ(project.FindLayer(GS::UniString("DÄCHER"))->index, roof);
+    EXPECT_EQ(project.AddLayer("Dach"), 3) << "the old name is free";
+    project.DeleteLayer(roof);
+    EXPECT_EQ(project.FindLayer(GS::UniString("Dächer")), nullptr);
+
+    const API_AttributeIndex ground = project.AddCombination("Erdgeschoss", {});
+    const GS::UniString upper("Obergeschoss");
+    ASSERT_EQ(project.ModifyCombination(ground, &upper, 0, 0, nullptr), NoError);
+    API_AttributeIndex created = 0;
+    EXPECT_EQ(project.CreateCombination("ERDGESCHOSS", 0, 0, {}, &created), NoError);
+    EXPECT_EQ(project.CreateCombination("obergeschoss", 0, 0, {}, &created), APIERR_NAMEINUSE);
+    project.DeleteCombination(ground);
+    EXPECT_EQ(project.CreateCombination("obergeschoss", 0, 0, {}, &created), NoError);
+    const Project copy = project;
+    EXPECT_EQ(copy.FindCombination(GS::UniString("OBERGESCHOSS"))->index, created);
+}
+
+// The last index the host hands out is MaxAttributeIndex; after it, creating is refused, not overflowed.
+TEST(BenchProject, ACounterAtTheLastIndexRefusesTheNextAttribute) {
+    Project project;
+    project.SetNextIndices(MaxAttributeIndex, MaxAttributeIndex);
+    API_AttributeIndex index = 0;
+    ASSERT_EQ(project.CreateCombination("Letzte", 0, 0, {}, &index), NoError);
+    EXPECT_EQ(index, MaxAttributeIndex);
+    EXPECT_EQ(project.CreateCombination("Eine zu viel", 0, 0, {}, &index), APIERR_BADINDEX);
+    ASSERT_EQ(project.CreateLayer("Letzte", 0, 1, &index), NoError);
+    EXPECT_EQ(project.CreateLayer("Eine zu viel", 0, 1, &index), APIERR_BADINDEX);
+    EXPECT_THROW(project.AddLayer("Noch eine"), Error);
+    EXPECT_THROW(project.AddCombination("Noch eine", {}), Error);
+    EXPECT_EQ(project.Combinations().size(), 1u);
+    EXPECT_EQ(project.NextCombinationIndex(), MaxAttributeIndex + 1);
+    EXPECT_EQ(ProjectToJson(ParseProject(ProjectToJson(project), "full.json")), ProjectToJson(project));
+}
+
 TEST(BenchProject, SharedProjectRefusesUnreservedCombinationsAndChangesNothing) {
     Project project = SmallProject();
     project.SetShared(true);

@@ -1,20 +1,22 @@
-// Where each value of a JSON text stands: the line of every value by its field path ("layers[3].flags"), so
-// that an error found while reading a parsed document can name its line. Also finds a key that an object
-// holds twice, which a JSON parser would let pass silently.
+// Where the values of a JSON text stand, so that an error found while reading a parsed document can name its
+// line: the line of a value by its field path ("layers[3].flags"). Also finds a key that an object holds
+// twice, which a JSON parser would let pass silently.
+//
+// Nothing is kept per value: each question walks the text, in time that grows with the text (times its
+// depth). They are asked when something is wrong.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace Bench {
 
 class JsonLines {
 public:
-    // `json` must be a well-formed JSON text.
-    explicit JsonLines(std::string_view json);
+    // `json` must be a well-formed JSON text, nested at most `maxDepth` deep, and outlive this object.
+    JsonLines(std::string_view json, std::size_t maxDepth) : text(json), maxDepth(maxDepth) {}
 
     // The line (from 1) at which the value of `path` begins; for a path that is not there, the line of the
     // nearest enclosing value that is.
@@ -25,21 +27,15 @@ public:
         std::string path;
         int line;
     };
-    const std::optional<Duplicate>& FirstDuplicate() const { return duplicate; }
+    std::optional<Duplicate> FirstDuplicate() const;
 
 private:
-    void ScanValue(const std::string& path);
-    void ScanObject(const std::string& path);
-    void ScanArray(const std::string& path);
-    std::string ScanString();
-    void SkipSpace();
-    void SkipScalar();
+    class Cursor;
+    void FindDuplicate(Cursor& cursor, std::string& path, std::size_t depth,
+                       std::optional<Duplicate>& duplicate) const;
 
     std::string_view text;
-    std::size_t position = 0;
-    int line = 1;
-    std::unordered_map<std::string, int> lines;
-    std::optional<Duplicate> duplicate;
+    std::size_t maxDepth;
 };
 
 // The path of member `key` of the value at `parent`, and of element `index`.

@@ -24,13 +24,10 @@ const Attribute* FindConstByIndex(const std::vector<Attribute>& attributes, API_
 }
 
 template <class Attribute>
-const Attribute* FindByName(const std::vector<Attribute>& attributes, const GS::UniString& name,
-                            API_AttributeIndex except) {
-    for (const Attribute& attribute : attributes) {
-        if (attribute.index != except && attribute.name.IsEqualIgnoringCase(name))
-            return &attribute;
-    }
-    return nullptr;
+const Attribute* FindByName(const std::vector<Attribute>& attributes, const NameIndex& names,
+                            const GS::UniString& name, API_AttributeIndex except) {
+    const API_AttributeIndex index = names.Find(name);
+    return index != 0 && index != except ? FindConstByIndex(attributes, index) : nullptr;
 }
 
 std::string Quote(const GS::UniString& name) {
@@ -79,7 +76,7 @@ const Layer* Project::FindLayer(API_AttributeIndex index) const {
 }
 
 const Layer* Project::FindLayer(const GS::UniString& name) const {
-    return FindByName(layers, name, 0);
+    return FindByName(layers, layerNames, name, 0);
 }
 
 const LayerCombination* Project::FindCombination(API_AttributeIndex index) const {
@@ -87,7 +84,7 @@ const LayerCombination* Project::FindCombination(API_AttributeIndex index) const
 }
 
 const LayerCombination* Project::FindCombination(const GS::UniString& name) const {
-    return FindByName(combinations, name, 0);
+    return FindByName(combinations, combinationNames, name, 0);
 }
 
 std::vector<LayerState> Project::CurrentLayerStates() const {
@@ -115,17 +112,17 @@ LayerCombination* Project::FindCombinationToChange(API_AttributeIndex index) {
 }
 
 bool Project::LayerNameInUse(const GS::UniString& name, API_AttributeIndex except) const {
-    return FindByName(layers, name, except) != nullptr;
+    return FindByName(layers, layerNames, name, except) != nullptr;
 }
 
 bool Project::CombinationNameInUse(const GS::UniString& name, API_AttributeIndex except) const {
-    return FindByName(combinations, name, except) != nullptr;
+    return FindByName(combinations, combinationNames, name, except) != nullptr;
 }
 
 void Project::RequireFreeLayerName(const GS::UniString& name, API_AttributeIndex except) const {
     if (name.IsEmpty())
         throw Error("a layer needs a name");
-    if (const Layer* other = FindByName(layers, name, except))
+    if (const Layer* other = FindByName(layers, layerNames, name, except))
         throw Error("a layer named " + Quote(other->name) + " exists already (index " +
                     std::to_string(other->index) + ")");
 }
@@ -133,9 +130,15 @@ void Project::RequireFreeLayerName(const GS::UniString& name, API_AttributeIndex
 void Project::RequireFreeCombinationName(const GS::UniString& name, API_AttributeIndex except) const {
     if (name.IsEmpty())
         throw Error("a layer combination needs a name");
-    if (const LayerCombination* other = FindByName(combinations, name, except))
+    if (const LayerCombination* other = FindByName(combinations, combinationNames, name, except))
         throw Error("a layer combination named " + Quote(other->name) + " exists already (index " +
                     std::to_string(other->index) + ")");
+}
+
+void Project::RequireIndexLeft(API_AttributeIndex next, const char* what) {
+    if (next > MaxAttributeIndex)
+        throw Error(std::string("no ") + what + " index is left: the last one, " +
+                    std::to_string(MaxAttributeIndex) + ", is given");
 }
 
 std::vector<LayerState> Project::KeepExistingLayers(std::vector<LayerState> states) const {
@@ -172,12 +175,14 @@ API_AttributeIndex Project::AddLayer(const GS::UniString& name, GSFlags flags, I
 void Project::RenameLayer(API_AttributeIndex index, const GS::UniString& name) {
     Layer* layer = FindLayerToChange(index);
     RequireFreeLayerName(name, index);
+    layerNames.Remove(layer->name, index);
     layer->name = name;
+    layerNames.Set(name, index);
     Changed();
 }
 
 void Project::DeleteLayer(API_AttributeIndex index) {
-    FindLayerToChange(index);
+    layerNames.Remove(FindLayerToChange(index)->name, index);
     layers.erase(FindByIndex(layers, index));
     for (LayerCombination& combination : combinations) {
         const auto state = std::find_if(combination.states.begin(), combination.states.end(),
@@ -216,12 +221,14 @@ API_AttributeIndex Project::AddCombinationFromLayers(const GS::UniString& name) 
 void Project::RenameCombination(API_AttributeIndex index, const GS::UniString& name) {
     LayerCombination* combination = FindCombinationToChange(index);
     RequireFreeCombinationName(name, index);
+    combinationNames.Remove(combination->name, index);
     combination->name = name;
+    combinationNames.Set(name, index);
     Changed();
 }
 
 void Project::DeleteCombination(API_AttributeIndex index) {
-    FindCombinationToChange(index);
+    combinationNames.Remove(FindCombinationToChange(index)->name, index);
     combinations.erase(FindByIndex(combinations, index));
     if (current == index)
         current = 0;
@@ -258,24 +265,28 @@ void Project::SetReserved(API_AttributeIndex combination, bool isReserved) {
 // ----- Loading a saved project
 
 void Project::InsertLayer(Layer layer) {
-    if (layer.index <= 0)
-        throw Error("a layer's index must be positive, not " + std::to_string(layer.index));
+    if (layer.index <= 0 || layer.index > MaxAttributeIndex)
+        throw Error("a layer's index must be from 1 to " + std::to_string(MaxAttributeIndex) + ", not " +
+                    std::to_string(layer.index));
     if (FindLayer(layer.index) != nullptr)
         throw Error("two layers have the index " + std::to_string(layer.index));
     RequireFreeLayerName(layer.name, 0);
     nextLayerIndex = std::max(nextLayerIndex, layer.index + 1);
+    layerNames.Set(layer.name, layer.index);
     InsertByIndex(layers, std::move(layer));
     Changed();
 }
 
 void Project::InsertCombination(LayerCombination combination) {
-    if (combination.index <= 0)
-        throw Error("a layer combination's index must be positive, not " + std::to_string(combination.index));
+    if (combination.index <= 0 || combination.index > MaxAttributeIndex)
+        throw Error("a layer combination's index must be from 1 to " + std::to_string(MaxAttributeIndex) +
+                    ", not " + std::to_string(combination.index));
     if (FindCombination(combination.index) != nullptr)
         throw Error("two layer combinations have the index " + std::to_string(combination.index));
     RequireFreeCombinationName(combination.name, 0);
     combination.states = KeepExistingLayers(std::move(combination.states));
     nextCombinationIndex = std::max(nextCombinationIndex, combination.index + 1);
+    combinationNames.Set(combination.name, combination.index);
     InsertByIndex(combinations, std::move(combination));
     Changed();
 }
@@ -294,6 +305,8 @@ void Project::SetNextIndices(API_AttributeIndex nextLayer, API_AttributeIndex ne
         throw Error("the next layer index must be at least " + std::to_string(lowestLayer));
     if (nextCombination < lowestCombination)
         throw Error("the next layer combination index must be at least " + std::to_string(lowestCombination));
+    if (nextLayer > MaxAttributeIndex + 1 || nextCombination > MaxAttributeIndex + 1)
+        throw Error("the next index must be at most " + std::to_string(MaxAttributeIndex + 1));
     nextLayerIndex = nextLayer;
     nextCombinationIndex = nextCombination;
     Changed();
@@ -307,12 +320,15 @@ GSErrCode Project::CreateCombination(const GS::UniString& name, GSFlags flags, I
         return APIERR_BADPARS;
     if (CombinationNameInUse(name, 0))
         return APIERR_NAMEINUSE;
+    if (nextCombinationIndex > MaxAttributeIndex)
+        return APIERR_BADINDEX;
     LayerCombination combination;
     combination.index = nextCombinationIndex;
     combination.name = name;
     combination.flags = flags;
     combination.layerCount = layerCount;
     combination.states = NormalizeStates(std::move(states));
+    combinationNames.Set(name, combination.index);
     combinations.push_back(std::move(combination));
     *newIndex = nextCombinationIndex++;
     Changed();
@@ -332,8 +348,11 @@ GSErrCode Project::ModifyCombination(API_AttributeIndex index, const GS::UniStri
         return APIERR_NAMEINUSE;
     // The name is the one step that can fail now (out of memory); it goes first so a failure leaves all
     // alone.
-    if (name != nullptr)
+    if (name != nullptr) {
+        combinationNames.Remove(combination->name, index);
         combination->name = *name;
+        combinationNames.Set(*name, index);
+    }
     combination->flags = flags;
     combination->layerCount = layerCount;
     if (states != nullptr)
@@ -348,6 +367,8 @@ GSErrCode Project::CreateLayer(const GS::UniString& name, GSFlags flags, Int32 i
         return APIERR_BADPARS;
     if (LayerNameInUse(name, 0))
         return APIERR_NAMEINUSE;
+    if (nextLayerIndex > MaxAttributeIndex)
+        return APIERR_BADINDEX;
     *newIndex = AppendLayerUnchecked(name, flags, intersectionGroup);
     return NoError;
 }
@@ -361,8 +382,11 @@ GSErrCode Project::ModifyLayer(API_AttributeIndex index, const GS::UniString* na
         return APIERR_BADPARS;
     if (name != nullptr && LayerNameInUse(*name, index))
         return APIERR_NAMEINUSE;
-    if (name != nullptr)
+    if (name != nullptr) {
+        layerNames.Remove(layer->name, index);
         layer->name = *name;
+        layerNames.Set(*name, index);
+    }
     layer->flags = flags;
     layer->intersectionGroup = intersectionGroup;
     Changed();
@@ -382,12 +406,16 @@ GSErrCode Project::SetCurrent(API_AttributeIndex index) {
 // ----- Benchmarks
 
 API_AttributeIndex Project::AppendLayerUnchecked(GS::UniString name, GSFlags flags, Int32 intersectionGroup) {
+    RequireIndexLeft(nextLayerIndex, "layer");
+    layerNames.Set(name, nextLayerIndex);
     layers.push_back(Layer{nextLayerIndex, std::move(name), flags, intersectionGroup});
     Changed();
     return nextLayerIndex++;
 }
 
 API_AttributeIndex Project::AppendCombinationUnchecked(GS::UniString name, std::vector<LayerState> states) {
+    RequireIndexLeft(nextCombinationIndex, "layer combination");
+    combinationNames.Set(name, nextCombinationIndex);
     LayerCombination combination;
     combination.index = nextCombinationIndex;
     combination.name = std::move(name);

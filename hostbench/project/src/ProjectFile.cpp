@@ -1,13 +1,17 @@
 #include <Bench/ProjectFile.hpp>
 
+#include "JsonDocument.hpp"
 #include "JsonLines.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
+#include <utility>
 
 namespace Bench {
 
@@ -41,12 +45,16 @@ std::string Joined(std::initializer_list<const char*> names) {
 // Reads a parsed document into a project, naming the line and field of the first thing that is wrong.
 class ProjectReader {
 public:
-    ProjectReader(const Json& root, std::string_view text, std::string source)
-        : root(root), lines(text), source(std::move(source)) {}
+    ProjectReader(const ParsedJson& parsed, std::string_view text, std::string source)
+        : root(parsed.document), duplicateKey(parsed.duplicateKey), lines(text, MaxProjectDepth),
+          source(std::move(source)) {}
 
     Project Read() {
-        if (const auto& duplicate = lines.FirstDuplicate())
-            throw ProjectFileError(source, duplicate->line, duplicate->path, "appears twice");
+        if (duplicateKey) {
+            const auto duplicate = lines.FirstDuplicate();
+            throw ProjectFileError(source, duplicate ? duplicate->line : 1, duplicate ? duplicate->path : "",
+                                   duplicate ? "appears twice" : "a key appears twice");
+        }
         RequireObject(root, "", {"shared", "current", "next", "layers", "combinations"});
         if (root.contains("shared"))
             project.SetShared(ReadBool(root["shared"], "shared"));
@@ -103,6 +111,12 @@ private:
         return static_cast<Int32>(ReadInteger(value, path, lowest, std::numeric_limits<Int32>::max()));
     }
 
+    // An attribute's index, or with `counter` the index the next attribute gets: one the host can hand out.
+    API_AttributeIndex ReadIndex(const Json& value, const std::string& path, bool counter = false) const {
+        return static_cast<API_AttributeIndex>(
+            ReadInteger(value, path, 1, MaxAttributeIndex + (counter ? 1 : 0)));
+    }
+
     GS::UniString ReadName(const Json& object, const std::string& path, const char* field) const {
         const std::string member = MemberPath(path, field);
         if (!object.contains(field))
@@ -145,35 +159,40 @@ private:
         if (!root.contains("layers"))
             return;
         const Json& list = RequireArray(root["layers"], "layers");
+        std::vector<Listed<Layer>> read;
+        API_AttributeIndex next = project.NextLayerIndex();
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string path = ElementPath("layers", i);
             const Json& entry = list[i];
             RequireObject(entry, path, {"name", "index", "flags", "group"});
             Layer layer;
             layer.name = ReadName(entry, path, "name");
-            layer.index = entry.contains("index") ? ReadInt32(entry["index"], MemberPath(path, "index"), 1)
-                                                  : project.NextLayerIndex();
+            layer.index =
+                entry.contains("index") ? ReadIndex(entry["index"], MemberPath(path, "index")) : next;
             if (entry.contains("flags"))
                 layer.flags = ReadFlags(entry["flags"], MemberPath(path, "flags"), 0xFFFFFFFFu);
             if (entry.contains("group"))
                 layer.intersectionGroup = ReadInt32(entry["group"], MemberPath(path, "group"), AnyGroup);
-            Insert(path, [&] { project.InsertLayer(std::move(layer)); });
+            next = std::max(next, layer.index + 1);
+            read.push_back({i, std::move(layer)});
         }
+        InsertInIndexOrder("layers", read, [this](Layer layer) { project.InsertLayer(std::move(layer)); });
     }
 
     void ReadCombinations() {
         if (!root.contains("combinations"))
             return;
         const Json& list = RequireArray(root["combinations"], "combinations");
+        std::vector<Listed<LayerCombination>> read;
+        API_AttributeIndex next = project.NextCombinationIndex();
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string path = ElementPath("combinations", i);
             const Json& entry = list[i];
             RequireObject(entry, path, {"name", "index", "reserved", "flags", "count", "states"});
             LayerCombination combination;
             combination.name = ReadName(entry, path, "name");
-            combination.index = entry.contains("index")
-                                    ? ReadInt32(entry["index"], MemberPath(path, "index"), 1)
-                                    : project.NextCombinationIndex();
+            combination.index =
+                entry.contains("index") ? ReadIndex(entry["index"], MemberPath(path, "index")) : next;
             if (entry.contains("reserved"))
                 combination.reserved = ReadBool(entry["reserved"], MemberPath(path, "reserved"));
             if (entry.contains("flags"))
@@ -183,23 +202,26 @@ private:
             combination.layerCount = entry.contains("count")
                                          ? ReadInt32(entry["count"], MemberPath(path, "count"), 0)
                                          : static_cast<Int32>(combination.states.size());
-            Insert(path, [&] { project.InsertCombination(std::move(combination)); });
+            next = std::max(next, combination.index + 1);
+            read.push_back({i, std::move(combination)});
         }
+        InsertInIndexOrder("combinations", read, [this](LayerCombination combination) {
+            project.InsertCombination(std::move(combination));
+        });
     }
 
     std::vector<LayerState> ReadStates(const Json& value, const std::string& path) const {
         const Json& list = RequireArray(value, path);
         std::vector<LayerState> states;
+        std::unordered_set<API_AttributeIndex> given;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string statePath = ElementPath(path, i);
             const Json& entry = list[i];
             RequireObject(entry, statePath, {"layer", "flags", "group"});
             LayerState state;
             state.layer = ReadLayerReference(entry, statePath);
-            for (const LayerState& earlier : states) {
-                if (earlier.layer == state.layer)
-                    Fail(MemberPath(statePath, "layer"), "this layer's state is given twice");
-            }
+            if (!given.insert(state.layer).second)
+                Fail(MemberPath(statePath, "layer"), "this layer's state is given twice");
             state.stat.flags =
                 entry.contains("flags")
                     ? static_cast<UInt16>(ReadFlags(entry["flags"], MemberPath(statePath, "flags"), 0xFFFF))
@@ -252,11 +274,28 @@ private:
         const Json& next = root["next"];
         RequireObject(next, "next", {"layer", "combination"});
         const API_AttributeIndex layer =
-            next.contains("layer") ? ReadInt32(next["layer"], "next.layer", 1) : project.NextLayerIndex();
+            next.contains("layer") ? ReadIndex(next["layer"], "next.layer", true) : project.NextLayerIndex();
         const API_AttributeIndex combination = next.contains("combination")
-                                                   ? ReadInt32(next["combination"], "next.combination", 1)
+                                                   ? ReadIndex(next["combination"], "next.combination", true)
                                                    : project.NextCombinationIndex();
         Insert("next", [&] { project.SetNextIndices(layer, combination); });
+    }
+
+    // An attribute as read, and its place in the file's list.
+    template <class Attribute>
+    struct Listed {
+        std::size_t position;
+        Attribute attribute;
+    };
+
+    // Inserts ascending by index, so that the project only ever appends, in whatever order the file lists
+    // them; of two with one index, the later in the file is the one refused.
+    template <class Attribute, class InsertOne>
+    void InsertInIndexOrder(const char* list, std::vector<Listed<Attribute>>& read, InsertOne insertOne) {
+        std::stable_sort(read.begin(), read.end(),
+                         [](const auto& a, const auto& b) { return a.attribute.index < b.attribute.index; });
+        for (Listed<Attribute>& each : read)
+            Insert(ElementPath(list, each.position), [&] { insertOne(std::move(each.attribute)); });
     }
 
     // Runs a change of the project; its refusal becomes an error at `path`.
@@ -272,6 +311,7 @@ private:
     }
 
     const Json& root;
+    bool duplicateKey;
     JsonLines lines;
     std::string source;
     Project project;
@@ -324,12 +364,9 @@ nlohmann::ordered_json CombinationToJson(const Project& project, const LayerComb
     return entry;
 }
 
-std::string SyntaxProblem(const nlohmann::json::parse_error& error) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error while parsing ..."
-    const std::string what = error.what();
-    const std::size_t column = what.find("column ");
-    const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
+std::string TooLarge(std::uintmax_t size) {
+    return "the file has " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(MaxProjectFileBytes) + " a project file may have";
 }
 
 } // namespace
@@ -341,14 +378,12 @@ ProjectFileError::ProjectFileError(const std::string& source, int line, const st
       source(source), line(line), field(field), problem(problem) {}
 
 Project ParseProject(std::string_view json, const std::string& sourceName) {
-    Json root;
-    try {
-        root = Json::parse(json.begin(), json.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-        throw ProjectFileError(sourceName, LineAt(json, offset), "", SyntaxProblem(error));
-    }
-    return ProjectReader(root, json, sourceName).Read();
+    if (json.size() > MaxProjectFileBytes)
+        throw ProjectFileError(sourceName, 0, "", TooLarge(json.size()));
+    ParsedJson parsed = ParseJsonDocument(json, MaxProjectDepth);
+    if (parsed.problem)
+        throw ProjectFileError(sourceName, LineAt(json, parsed.problem->offset), "", parsed.problem->problem);
+    return ProjectReader(parsed, json, sourceName).Read();
 }
 
 Project LoadProjectFile(const std::filesystem::path& path) {
@@ -356,6 +391,12 @@ Project LoadProjectFile(const std::filesystem::path& path) {
     if (!file)
         throw ProjectFileError(path.string(), 0, "",
                                std::filesystem::exists(path) ? "cannot read the file" : "no such file");
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw ProjectFileError(path.string(), 0, "", "is a folder, not a project file");
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > MaxProjectFileBytes)
+        throw ProjectFileError(path.string(), 0, "", TooLarge(size));
     std::ostringstream text;
     text << file.rdbuf();
     return ParseProject(text.str(), path.string());

@@ -2,7 +2,8 @@
 // whether it is a shared project in which combinations must be reserved before they can be changed.
 //
 // Indices: every layer and every combination gets a positive index from its own counter, which only grows:
-// an index is never given again within the project, not even after the attribute was deleted.
+// an index is never given again within the project, not even after the attribute was deleted. Indices go
+// up to MaxAttributeIndex; a counter past it has no index left, and a new attribute is then refused.
 //
 // Names: layer names are unique among layers and combination names among combinations, without regard to
 // case (full Unicode case folding). Names are GS::UniString so that the service table can hand them out
@@ -18,13 +19,18 @@
 #pragma once
 
 #include <ACAPI/ACAPI.hpp>
+#include <Bench/NameIndex.hpp>
 #include <GSRoot/Definitions.hpp>
 #include <GSRoot/UniString.hpp>
 
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace Bench {
+
+// The largest index the host hands out. A counter may stand one above it: no index is left then.
+constexpr API_AttributeIndex MaxAttributeIndex = std::numeric_limits<API_AttributeIndex>::max() - 1;
 
 struct Layer {
     API_AttributeIndex index = 0;
@@ -79,7 +85,7 @@ public:
     UInt64 Revision() const { return revision; }
 
     // Edits as a user makes them. Each throws Bench::Error (and changes nothing) for an unknown index, an
-    // empty name or a name in use.
+    // empty name, a name in use or, when adding, no index left.
     API_AttributeIndex AddLayer(const GS::UniString& name, GSFlags flags = 0, Int32 intersectionGroup = 1);
     void RenameLayer(API_AttributeIndex index, const GS::UniString& name);
     // Also drops the layer's state from every combination (and lowers that combination's count by one).
@@ -104,8 +110,9 @@ public:
     void SetShared(bool isShared);
     void SetReserved(API_AttributeIndex combination, bool isReserved);
 
-    // Loading a saved project: attributes with their own indices (positive and not yet used, names unique),
-    // and the counters (never below what is in use). Throw Bench::Error.
+    // Loading a saved project: attributes with their own indices (1 to MaxAttributeIndex and not yet used,
+    // names unique), and the counters (never below what is in use, at most MaxAttributeIndex + 1). Throw
+    // Bench::Error.
     void InsertLayer(Layer layer);
     void InsertCombination(LayerCombination combination);
     // Makes the combination current (0: none) as it was saved: the layers are left as they are.
@@ -115,6 +122,7 @@ public:
     // The host's semantics behind the service table.
     // A combination named `name` (empty: APIERR_BADPARS; in use: APIERR_NAMEINUSE) storing `states`
     // (ascending by layer, unique), with `layerCount` and `flags` as given; its index into *newIndex.
+    // APIERR_BADINDEX when no index is left to hand out.
     GSErrCode CreateCombination(const GS::UniString& name, GSFlags flags, Int32 layerCount,
                                 std::vector<LayerState> states, API_AttributeIndex* newIndex);
     // Writes the record as given: the name when `name` is not null, the flags, the count, and the states when
@@ -123,6 +131,7 @@ public:
     // APIERR_NAMEINUSE for another combination's name.
     GSErrCode ModifyCombination(API_AttributeIndex index, const GS::UniString* name, GSFlags flags,
                                 Int32 layerCount, std::vector<LayerState>* states);
+    // As CreateCombination.
     GSErrCode CreateLayer(const GS::UniString& name, GSFlags flags, Int32 intersectionGroup,
                           API_AttributeIndex* newIndex);
     GSErrCode ModifyLayer(API_AttributeIndex index, const GS::UniString* name, GSFlags flags,
@@ -133,7 +142,7 @@ public:
     GSErrCode SetCurrent(API_AttributeIndex index);
 
     // Benchmarks: adds without the name checks (the caller guarantees unique names) to build large
-    // projects fast.
+    // projects fast. Throw Bench::Error when no index is left.
     API_AttributeIndex AppendLayerUnchecked(GS::UniString name, GSFlags flags, Int32 intersectionGroup);
     API_AttributeIndex AppendCombinationUnchecked(GS::UniString name, std::vector<LayerState> states);
 
@@ -145,11 +154,14 @@ private:
     bool CombinationNameInUse(const GS::UniString& name, API_AttributeIndex except) const;
     bool LayerNameInUse(const GS::UniString& name, API_AttributeIndex except) const;
     std::vector<LayerState> KeepExistingLayers(std::vector<LayerState> states) const;
+    static void RequireIndexLeft(API_AttributeIndex next, const char* what);
     void ApplyStates(std::span<const LayerState> states);
     void Changed() { ++revision; }
 
     std::vector<Layer> layers;
     std::vector<LayerCombination> combinations;
+    NameIndex layerNames;
+    NameIndex combinationNames;
     API_AttributeIndex current = 0;
     API_AttributeIndex nextLayerIndex = 1;
     API_AttributeIndex nextCombinationIndex = 1;

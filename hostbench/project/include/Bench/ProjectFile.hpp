@@ -21,16 +21,22 @@
 //
 // Errors name the file, the line and the field: `office.json:14: layers[3].flags: expected a number or a
 // list of "hidden"/"locked"/"wireframe"`. Unknown fields are errors too (a typo must not pass silently).
+// Indices ("index", "next") go from 1 to MaxAttributeIndex, the counters of "next" up to one more.
 #pragma once
 
 #include <Bench/Error.hpp>
 #include <Bench/Project.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace Bench {
+
+// The largest project file the bench reads, and how deep its arrays and objects may nest (a project needs 5).
+constexpr std::size_t MaxProjectFileBytes = 64 * 1024 * 1024;
+constexpr std::size_t MaxProjectDepth = 32;
 
 class ProjectFileError : public Error {
 public:
@@ -49,7 +55,7 @@ private:
     std::string problem;
 };
 
-// `sourceName` is what errors call the text ("office.json").
+// `sourceName` is what errors call the text ("office.json"). Every error is a ProjectFileError.
 Project ParseProject(std::string_view json, const std::string& sourceName);
 Project LoadProjectFile(const std::filesystem::path& path);
 

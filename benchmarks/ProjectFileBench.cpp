@@ -1,0 +1,50 @@
+// Loading a project file of 100,000 layers and one combination that stores them all, listed from the
+// highest index down: the bench checks each name and index against all others and keeps the attributes in
+// index order, in time that grows with the file, not with its square.
+#include "Guarded.hpp"
+#include "StatisticsOfRepetitions.hpp"
+
+#include <Bench/LargeProject.hpp>
+#include <Bench/ProjectFile.hpp>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The file as the bench saves it, with the layer list reversed.
+std::string ReversedProjectFile(UInt32 layerCount) {
+    const std::string saved = Bench::ProjectToJson(Bench::MakeLargeProject(layerCount, 1));
+    const std::size_t open = saved.find("\"layers\": [") + 11;
+    const std::size_t close = saved.find("\n  ],", open);
+    std::string layers = saved.substr(open, close - open);
+    std::string reversed;
+    for (std::size_t end = layers.size(); end > 0;) {
+        const std::size_t start = layers.rfind("\n    {", end - 1);
+        std::string entry = layers.substr(start, end - start);
+        if (entry.back() == ',')
+            entry.pop_back();
+        reversed += (reversed.empty() ? "" : ",") + entry;
+        end = start;
+    }
+    return saved.substr(0, open) + reversed + saved.substr(close);
+}
+
+void LoadProjectFile(benchmark::State& state) {
+    Benchmarks::Guarded(state, [&state] {
+        const auto layerCount = static_cast<UInt32>(state.range(0));
+        const std::string file = ReversedProjectFile(layerCount);
+        for (auto _ : state) {
+            const Bench::Project project = Bench::ParseProject(file, "large.json");
+            if (project.Layers().size() != layerCount)
+                throw std::runtime_error("the project did not load every layer");
+            benchmark::DoNotOptimize(project.Layers().data());
+        }
+        state.SetItemsProcessed(state.iterations() * layerCount);
+    });
+}
+
+} // namespace
+
+BENCHMARK(LoadProjectFile)->Arg(100000)->Unit(benchmark::kMillisecond)->Apply(Benchmarks::ReportFastest);
