@@ -32,9 +32,9 @@ set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_OUTPUT_FILE_PREFIX packages)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# The libraries the installed files link against, from Debian (ICU's package carries its major version), and
-# the font the pictures are drawn in.
-string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libicu${icu_major}, libedit2, libglib2.0-0, \
-libcairo2, libpango-1.0-0, libpangocairo-1.0-0, librsvg2-2, fonts-dejavu-core")
+# The .deb depends on the Debian packages of the libraries its files link against, as dpkg-shlibdeps finds
+# them (the host's own libraries are in the package, found through their run path), and on the font the
+# pictures are drawn in, which no file links against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 include(CPack)
