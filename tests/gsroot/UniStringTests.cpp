@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -179,6 +180,50 @@ TEST(UniString, FailedGrowthLeavesTheTextAlone) {
     GS::MemoryManager::FailNthAllocation(1);
     EXPECT_THROW(target = tail, GS::OutOfMemoryException);
     EXPECT_EQ(target, "bleibt");
+}
+
+// A length the string cannot hold is refused before anything is read or written.
+TEST(UniString, TooLongATextThrowsInsteadOfBeingCut) {
+    EXPECT_THROW(UniString(u"abc", 0xFFFFFFFFu), GS::OutOfMemoryException);
+    EXPECT_THROW(UniString(u"abc", 0x80000000u), GS::OutOfMemoryException);
+    EXPECT_THROW(UniString::FromUtf8("abc", std::size_t{1} << 31), GS::OutOfMemoryException);
+}
+
+std::size_t AvailableMemoryBytes() {
+    std::ifstream info("/proc/meminfo");
+    std::string key;
+    std::size_t kilobytes = 0;
+    while (info >> key >> kilobytes) {
+        if (key == "MemAvailable:")
+            return kilobytes * 1024;
+        info.ignore(256, '\n');
+    }
+    return 0;
+}
+
+// 805 million code units: their UTF-8 size does not fit into 32 bits, and a surrogate pair stands across the
+// 2^28th unit, where the conversion goes on in a new piece. It used to come back empty.
+TEST(UniString, Utf8OfATextBeyond32BitSizes) {
+    constexpr std::size_t neededBytes = std::size_t{4} << 30;
+    if (AvailableMemoryBytes() < neededBytes)
+        GTEST_SKIP() << "needs 4 GiB of free memory";
+    const char16_t pattern[] = {0xD83D, 0xDE00, u'a'}; // "😀a": a pair at every 3k-th unit
+    UniString text(pattern, 3);
+    for (int doubling = 0; doubling < 28; ++doubling)
+        text.Append(text);
+    ASSERT_EQ(text.GetLength(), 3u << 28);
+    ASSERT_EQ(text[(1u << 28) - 1], 0xD83D) << "a pair across the cut";
+    const std::string utf8 = text.ToUtf8();
+    ASSERT_EQ(utf8.size(), std::size_t{5} << 28);
+    const std::size_t aroundTheCut = 5 * (((1u << 28) - 1) / 3);
+    EXPECT_EQ(utf8.substr(aroundTheCut - 5, 15), "\xF0\x9F\x98\x80"
+                                                 "a"
+                                                 "\xF0\x9F\x98\x80"
+                                                 "a"
+                                                 "\xF0\x9F\x98\x80"
+                                                 "a");
+    EXPECT_EQ(utf8.substr(utf8.size() - 5), "\xF0\x9F\x98\x80"
+                                            "a");
 }
 
 TEST(UniString, EqualityWithUtf8Text) {

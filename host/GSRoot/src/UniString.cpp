@@ -3,10 +3,12 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace GS {
@@ -23,12 +25,66 @@ UInt32 CheckedLength(std::size_t count) {
     return static_cast<UInt32>(count);
 }
 
-UInt32 Utf16Length(const char16_t* text) noexcept {
+UInt32 Utf16Length(const char16_t* text) {
     const char16_t* end = text;
     while (*end != u'\0') {
         ++end;
     }
-    return static_cast<UInt32>(end - text);
+    return CheckedLength(static_cast<std::size_t>(end - text));
+}
+
+// ICU converts at most INT32_MAX units into at most INT32_MAX bytes a call; longer texts go in pieces of
+// this many units (three bytes each at most), and a piece never ends inside a surrogate pair.
+constexpr std::size_t ConversionPieceUnits = std::size_t{1} << 28;
+
+// The pieces of `units` that ConvertToUtf8 converts one at a time: calls convert(start, count) for each.
+template <class Convert>
+bool ForEachPiece(const char16_t* units, std::size_t count, Convert convert) {
+    while (count > 0) {
+        std::size_t piece = std::min(count, ConversionPieceUnits);
+        if (piece < count && U16_IS_LEAD(units[piece - 1])) {
+            --piece;
+        }
+        if (!convert(units, static_cast<int32_t>(piece))) {
+            return false;
+        }
+        units += piece;
+        count -= piece;
+    }
+    return true;
+}
+
+// The bytes of `units` in UTF-8, a lone surrogate counted as its replacement character.
+std::size_t Utf8Size(const char16_t* units, std::size_t count) noexcept {
+    std::size_t bytes = 0;
+    ForEachPiece(units, count, [&bytes](const char16_t* piece, int32_t pieceUnits) {
+        int32_t needed = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(nullptr, 0, &needed, piece, pieceUnits, ReplacementCharacter, nullptr, &status);
+        bytes += static_cast<std::size_t>(needed);
+        return true;
+    });
+    return bytes;
+}
+
+// Writes `units` as UTF-8 into `out`, which has room for `room` bytes, and no NUL; the bytes written go to
+// *written. False when they do not fit.
+bool ConvertToUtf8(const char16_t* units, std::size_t count, char* out, std::size_t room,
+                   std::size_t* written) noexcept {
+    *written = 0;
+    return ForEachPiece(units, count, [&](const char16_t* piece, int32_t pieceUnits) {
+        const auto capacity = static_cast<int32_t>(std::min<std::size_t>(room - *written, INT32_MAX));
+        int32_t produced = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(out + *written, capacity, &produced, piece, pieceUnits, ReplacementCharacter,
+                           nullptr, &status);
+        // A piece that fills the room exactly is a warning (no room for a NUL), not a failure.
+        if (U_FAILURE(status) || produced > capacity) {
+            return false;
+        }
+        *written += static_cast<std::size_t>(produced);
+        return true;
+    });
 }
 
 } // namespace
@@ -92,14 +148,12 @@ UniString UniString::FromUtf8(const char* data, std::size_t size) {
 }
 
 std::string UniString::ToUtf8() const {
-    // One code unit takes at most three bytes: a pair takes four for two units, a lone surrogate's
-    // replacement three.
-    std::string result(static_cast<std::size_t>(length) * 3, '\0');
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &written, ToUStr(),
-                       static_cast<int32_t>(length), ReplacementCharacter, nullptr, &status);
-    result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+    std::string result(Utf8Size(ToUStr(), length), '\0');
+    std::size_t written = 0;
+    if (!ConvertToUtf8(ToUStr(), length, result.data(), result.size(), &written) ||
+        written != result.size()) {
+        throw std::logic_error("GS::UniString::ToUtf8: the text's UTF-8 size was miscounted");
+    }
     return result;
 }
 
@@ -107,14 +161,8 @@ bool UniString::CopyUtf8(char* buffer, std::size_t bufferSize) const noexcept {
     if (buffer == nullptr || bufferSize == 0) {
         return false;
     }
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    const auto capacity = static_cast<int32_t>(std::min<std::size_t>(bufferSize - 1, INT32_MAX));
-    u_strToUTF8WithSub(buffer, capacity, &written, ToUStr(), static_cast<int32_t>(length),
-                       ReplacementCharacter, nullptr, &status);
-    // ICU reports a text that fills the buffer exactly without its NUL as a warning; the NUL has its own
-    // byte.
-    if (U_FAILURE(status) || written > capacity) {
+    std::size_t written = 0;
+    if (!ConvertToUtf8(ToUStr(), length, buffer, bufferSize - 1, &written)) {
         buffer[0] = '\0';
         return false;
     }
@@ -175,6 +223,7 @@ UInt64 UniString::GetHashCode() const noexcept {
 }
 
 void UniString::AssignUnits(const char16_t* source, UInt32 count) {
+    CheckedLength(count);
     if (count == 0) {
         length = 0;
         if (units != nullptr) {
@@ -201,7 +250,11 @@ void UniString::AssignUtf8(const char* source, std::size_t size) {
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(decoded.units, static_cast<int32_t>(decoded.capacity) + 1, &written, source,
                          static_cast<int32_t>(size), ReplacementCharacter, nullptr, &status);
-    decoded.length = U_SUCCESS(status) ? static_cast<UInt32>(written) : 0;
+    // The capacity is enough for any text of `size` bytes: ICU has no reason to fail here.
+    if (U_FAILURE(status)) {
+        throw std::logic_error("GS::UniString: UTF-8 conversion failed");
+    }
+    decoded.length = static_cast<UInt32>(written);
     decoded.units[decoded.length] = u'\0';
     *this = std::move(decoded);
 }

@@ -4,8 +4,9 @@
 // one thread at a time (const members from several at once). The comparison's collator is shared and safe.
 //
 // Failures: an operation that needs memory and gets none throws GS::OutOfMemoryException and leaves the
-// string as it was. Text conversions never fail: an invalid UTF-8 sequence or an unpaired surrogate becomes
-// U+FFFD, the replacement character.
+// string as it was; so does one whose result would be longer than 2^31 - 2 code units, the most a string
+// holds. Text conversions never lose text: an invalid UTF-8 sequence or an unpaired surrogate becomes
+// U+FFFD, the replacement character, and every size is computed in std::size_t.
 #pragma once
 
 #include <GSRoot/Definitions.hpp>
