@@ -189,11 +189,13 @@ void AddForCommand(std::span<const std::string> words, const CompletionNames& na
                    std::vector<std::string>& out) {
     if (words.empty())
         return AddCommandWords(std::nullopt, out);
-    if (words[0] == "help") // help takes a command's words
-        return words.size() <= 2
-                   ? AddCommandWords(
-                         words.size() == 1 ? std::nullopt : std::optional<std::string_view>(words[1]), out)
-                   : void();
+    if (words[0] == "help") { // help takes a command's words
+        if (words.size() == 1)
+            AddCommandWords(std::nullopt, out);
+        else if (words.size() == 2)
+            AddCommandWords(words[1], out);
+        return;
+    }
     if (words.size() >= 2)
         if (const CommandSyntax* two = Script::FindCommand(words[0] + " " + words[1]))
             return AddForArguments(*two, words.subspan(2), names, out);
