@@ -5,6 +5,8 @@
 #include <TableRows.hpp>
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +15,41 @@
 using namespace Bench;
 using BenchTest::ProbePath;
 
+namespace {
+
+// A copy of a module with only its first `size` bytes, as a broken download or a full disk leaves it.
+std::string CutCopy(const std::string& module, std::uintmax_t size, const char* name) {
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() / name;
+    std::filesystem::copy_file(module, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(copy, size);
+    return copy.string();
+}
+
+// Where the module's loadable segments end in its file: a cut before it leaves a segment short.
+std::uintmax_t EndOfSegments(const std::string& module) {
+    std::ifstream file(module, std::ios::binary);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    std::uintmax_t end = 0;
+    for (int index = 0; index < header.e_phnum; ++index) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + index * sizeof segment));
+        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            end = std::max<std::uintmax_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
+
+} // namespace
+
 TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
     const std::filesystem::path notes = std::filesystem::temp_directory_path() / "bench-loader-notes.txt";
     std::ofstream(notes) << "Dies ist kein Modul.\n";
+    const std::string module = ProbePath("bench-probe");
+    const std::string cutTo4KiB = CutCopy(module, 4096, "bench-loader-4k.apx");
+    const std::string cutInSegment = CutCopy(module, EndOfSegments(module) - 1, "bench-loader-segment.apx");
+    const std::string cutInHeader = CutCopy(module, 40, "bench-loader-header.apx");
     struct Case {
         const char* what;
         std::string path;
@@ -28,6 +62,11 @@ TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
          "cannot load module \"" + std::filesystem::temp_directory_path().string() + "\": not a file"},
         {"a text file", notes.string(),
          "cannot load module \"" + notes.string() + "\": not a loadable module ("},
+        {"a module cut to 4 KiB", cutTo4KiB,
+         "cannot load module \"" + cutTo4KiB + "\": the file is cut short or damaged: segment "},
+        {"a module cut inside its last segment", cutInSegment,
+         "cannot load module \"" + cutInSegment + "\": the file is cut short or damaged: segment "},
+        {"a module cut inside its header", cutInHeader, "cannot load module \"" + cutInHeader + "\": "},
         {"a missing export", ProbePath("bench-probe-no-setimported"),
          "module \"" + ProbePath("bench-probe-no-setimported") + "\" does not export SetImportedFuncAddrs"},
         {"a wrong interface stamp", ProbePath("bench-probe-interface-stamp"),
@@ -59,7 +98,8 @@ TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
         host.Load(ProbePath("bench-probe"));
         EXPECT_EQ(host.GetPhase(), Phase::Running);
     }
-    std::filesystem::remove(notes);
+    for (const std::string& file : {notes.string(), cutTo4KiB, cutInSegment, cutInHeader})
+        std::filesystem::remove(file);
 }
 
 TEST(BenchLoader, LoadsStepByStepLikeTheHost) {

@@ -36,6 +36,8 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::filesystem::path& 
         throw ModuleError("cannot load module " + Quote(path) + ": no such file");
     if (!std::filesystem::is_regular_file(path, error))
         throw ModuleError("cannot load module " + Quote(path) + ": not a file");
+    if (const auto problem = ModuleFileProblem(path))
+        throw ModuleError("cannot load module " + Quote(path) + ": " + *problem);
     // dlopen searches the library path for a bare name; the host loads exactly the file it was given.
     const std::filesystem::path file = path.has_parent_path() ? path : std::filesystem::path(".") / path;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,37 +1,12 @@
-#include <Bench/Module.hpp>
+#include "ElfFile.hpp"
 
-#include <fcntl.h>
-#include <gelf.h>
-#include <unistd.h>
+#include <Bench/Module.hpp>
 
 #include <algorithm>
 
 namespace Bench {
 
 namespace {
-
-// The file, opened for libelf and closed again on every path.
-class ElfFile {
-public:
-    explicit ElfFile(const std::filesystem::path& path) : descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (descriptor >= 0 && elf_version(EV_CURRENT) != EV_NONE)
-            elf = elf_begin(descriptor, ELF_C_READ, nullptr);
-    }
-    ~ElfFile() {
-        if (elf != nullptr)
-            elf_end(elf);
-        if (descriptor >= 0)
-            close(descriptor);
-    }
-    ElfFile(const ElfFile&) = delete;
-    ElfFile& operator=(const ElfFile&) = delete;
-
-    Elf* Handle() const { return elf; }
-
-private:
-    int descriptor;
-    Elf* elf = nullptr;
-};
 
 // A symbol that another module can bind to: defined here, global or weak, visible.
 bool IsExported(const GElf_Sym& symbol) {
@@ -44,13 +19,14 @@ bool IsExported(const GElf_Sym& symbol) {
 
 std::vector<std::string> ModuleExports(const std::filesystem::path& path) {
     const ElfFile file(path);
-    if (file.Handle() == nullptr || elf_kind(file.Handle()) != ELF_K_ELF)
+    if (!file.IsElf())
         throw ModuleError("cannot read the exports of \"" + path.string() + "\": not an ELF file");
     std::vector<std::string> names;
     for (Elf_Scn* section = elf_nextscn(file.Handle(), nullptr); section != nullptr;
          section = elf_nextscn(file.Handle(), section)) {
         GElf_Shdr header;
-        if (gelf_getshdr(section, &header) == nullptr || header.sh_type != SHT_DYNSYM || header.sh_entsize == 0)
+        if (gelf_getshdr(section, &header) == nullptr || header.sh_type != SHT_DYNSYM ||
+            header.sh_entsize == 0)
             continue;
         Elf_Data* data = elf_getdata(section, nullptr);
         const std::size_t count = data != nullptr ? header.sh_size / header.sh_entsize : 0;

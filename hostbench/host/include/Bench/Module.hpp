@@ -3,6 +3,7 @@
 // Failures are one ModuleError each, whose text is the one line the CLI prints:
 //   cannot load module "x.apx": no such file
 //   cannot load module "notes.txt": not a loadable module (… invalid ELF header)
+//   cannot load module "x.apx": the file is cut short or damaged: segment 0 ends at byte 13552, beyond …
 //   module "x.apx" does not export SetImportedFuncAddrs
 //   module "x.apx" has interface stamp 0x00000001, the host needs 0x001B0001
 //   module "x.apx" has build stamp 26000, the host needs 27000
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,10 @@ private:
 // table that the host had filled with the byte `pattern`: "interfaceStamp 0x001B0001", "describeAddOn set"
 // (or "null", or "left as the host filled it"), ..., "reserved: 76 bytes, all 0".
 std::vector<std::string> DescribeEntryTable(const API_EntryTable& table, UInt8 pattern);
+
+// Why the host would not map the ELF file at `path`: its headers or segments reach past its end (a file cut
+// short, which the loader would map and then fault on). Nothing when the file is sound or not ELF at all.
+std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path);
 
 // The names the module file's dynamic symbol table defines for other modules to bind to (what `nm -D
 // --defined-only` lists), sorted. Reads the file; throws ModuleError for a file that is no ELF file.
