@@ -210,5 +210,35 @@ TEST_F(DGModal, DialogOpenedFromAPaletteButtonRunsNested) {
     EXPECT_EQ(palette.log, (Log{"opened", "clicked 3"}));
 }
 
+// The name field's resource limits it to 255 code units: what is typed beyond them is dropped, a surrogate
+// pair at the limit whole.
+TEST_F(DGModal, ATextEditKeepsAtMostItsMaximumLength) {
+    const std::string pairAtTheLimit = std::string(254, 'a') + "\xF0\x9F\x8F\xA0"; // 254 units, then 2
+    const struct {
+        const char* what;
+        std::string typed;
+        std::string kept;
+    } cases[] = {
+        {"255 characters", std::string(255, 'x'), std::string(255, 'x')},
+        {"300 characters", std::string(300, 'x'), std::string(255, 'x')},
+        {"1 MB", std::string(1000 * 1000, 'y'), std::string(255, 'y')},
+        {"a pair across the limit", pairAtTheLimit, std::string(254, 'a')},
+        {"umlauts count once", std::string(300, 'a').replace(0, 2, "\xC3\xA4"),
+         "\xC3\xA4" + std::string(254, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog names(module, NameDialogId);
+        DG::TextEdit name(names, 4);
+        UserScript script;
+        script.Then([&] { Front().Item(4).TypeText(c.typed); }).Then([] {
+            Front().ItemByText("OK").Click();
+        });
+        Use(script);
+        names.Invoke();
+        EXPECT_EQ(name.GetText().ToUtf8(), c.kept);
+    }
+}
+
 } // namespace
 } // namespace DGTest

@@ -71,7 +71,7 @@ void ItemRef::DoubleClick(Int16 row) const {
 
 void ItemRef::TypeText(const std::string& utf8) const {
     const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::Edit, "type into");
-    target.item.text = GS::UniString::FromUtf8(utf8.data(), utf8.size());
+    target.item.TakeTypedText(GS::UniString::FromUtf8(utf8.data(), utf8.size()));
     target.panel.focus = target.item.Number();
 }
 

@@ -10,6 +10,17 @@ ItemState::ItemState(PanelState& panel, Int16 number, Driver::ItemKind kind, Dri
                      GS::UniString text)
     : rect(rect), text(std::move(text)), panel(panel), number(number), kind(kind) {}
 
+void ItemState::TakeTypedText(const GS::UniString& typed) {
+    if (maxLength <= 0 || typed.GetLength() <= static_cast<UInt32>(maxLength)) {
+        text = typed;
+        return;
+    }
+    auto kept = static_cast<UInt32>(maxLength);
+    if ((typed[kept - 1] & 0xFC00) == 0xD800) // a lead surrogate whose partner is cut off
+        --kept;
+    text = GS::UniString(typed.ToUStr(), kept);
+}
+
 ItemState::~ItemState() {
     for (ItemObserver* observer : observers)
         std::erase(observer->observedItems, this);

@@ -64,10 +64,15 @@ public:
     int CallCount(const std::string& operation) const;
     void ResetCallCounts() noexcept { calls.clear(); }
 
+    // What the user typed into a text edit, cut to its maximum length as the toolkit stops taking keys
+    // there; a surrogate pair is kept whole or not at all.
+    void TakeTypedText(const GS::UniString& typed);
+
     Driver::Rect rect;
     GS::UniString text;
     bool enabled = true;
-    ListState list; // used by lists only
+    ListState list;      // used by lists only
+    Int32 maxLength = 0; // a text edit's, in UTF-16 code units, from its resource; 0: none
 
 private:
     PanelState& panel;

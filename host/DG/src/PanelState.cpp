@@ -20,8 +20,11 @@ void TellWindow(void (Driver::Listener::*event)(const Driver::WindowRef&), Int64
         [&](Driver::Listener& l) { (l.*event)(Driver::WindowRef::BySerial(serial)); });
 }
 
-// A list's two resource values are the heights of its header and of its rows.
+// A list's two resource values are the heights of its header and of its rows; a text edit's one value is
+// the maximum length of its text.
 void TakeResourceExtras(ItemState& item, const std::vector<Int32>& extras) {
+    if (item.Kind() == Driver::ItemKind::Edit && extras.size() == 1 && extras[0] > 0)
+        item.maxLength = extras[0];
     if (!item.IsList() || extras.size() != 2)
         return;
     const auto height = [](Int32 value, Int16 otherwise) {

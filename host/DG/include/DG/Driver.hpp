@@ -98,7 +98,8 @@ public:
     void Select(Int16 row) const;
     // A list: selects `row`, then ListBoxDoubleClicked to its observers.
     void DoubleClick(Int16 row) const;
-    // A text edit: replaces its whole text with `utf8`.
+    // A text edit: replaces its whole text with `utf8`, of which the field keeps as much as its maximum
+    // length (from its resource) allows, as a real field takes no more keys.
     void TypeText(const std::string& utf8) const;
     // A list: scrolls so that `row` is the first visible row.
     void ScrollTo(Int16 row) const;
