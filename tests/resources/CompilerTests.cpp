@@ -245,9 +245,13 @@ std::vector<FaultCase> FaultCases() {
         {"empty icon name",
          {{"i.png", ""}, {"a.grc", "icon 1 \"\" \"i.png\"\n"}},
          "{dir}/a.grc:1: the icon name is empty"},
+        {"icon path that names a folder",
+         {{"a.grc", "icon 1 \"I1&96\" \".\"\n"}},
+         "{dir}/a.grc:1: cannot read icon file '.': it is a folder"},
         {"missing source file",
          {{"fehlt.grc", ""}},
          "{dir}/fehlt.grc: cannot read the file: No such file or directory"},
+        {"a folder as source", {{"ordner/", ""}}, "{dir}/ordner/: cannot read the file: it is a folder"},
     };
 }
 
@@ -271,7 +275,9 @@ TEST(ResourceCompiler, ReportsEachFaultAtItsLineAndWritesNothing) {
                 run.WriteBytes(file,
                                text.empty() ? TinyPng : std::vector<std::uint8_t>(text.begin(), text.end()));
             } else {
-                if (file != "fehlt.grc") {
+                if (file.ends_with("/")) {
+                    fs::create_directories(run.Directory() + "/" + file);
+                } else if (file != "fehlt.grc") {
                     run.Write(file, text);
                 }
                 sources.push_back(file);

@@ -1,13 +1,9 @@
 #include "Blocks.hpp"
 
+#include "InputFile.hpp"
 #include "ResourceId.hpp"
 
 #include <RS/ResourceRecords.hpp>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace rc {
 
@@ -15,16 +11,12 @@ namespace {
 
 std::vector<std::uint8_t> ReadIconFile(StatementReader& line, const std::filesystem::path& path,
                                        const std::string& shownPath) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        line.Fail("cannot read icon file '" + shownPath + "': " + std::strerror(errno));
+    std::string problem;
+    const std::optional<std::string> bytes = ReadInputFile(path, problem);
+    if (!bytes) {
+        line.Fail("cannot read icon file '" + shownPath + "': " + problem);
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                    std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        line.Fail("cannot read icon file '" + shownPath + "'");
-    }
-    return bytes;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 } // namespace

@@ -1,13 +1,11 @@
 #include "SourceCompiler.hpp"
 
 #include "Blocks.hpp"
+#include "InputFile.hpp"
 #include "Lexer.hpp"
 
 #include <RS/ResourceRecords.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -50,13 +48,12 @@ bool IsEnd(const Statement& statement) {
 }
 
 std::string ReadSource(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        throw SourceError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+    std::string problem;
+    std::optional<std::string> text = ReadInputFile(path, problem);
+    if (!text) {
+        throw SourceError(path, 0, "cannot read the file: " + problem);
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
+    return std::move(*text);
 }
 
 // The statements of a source: its lines that hold tokens, each checked for UTF-8 and tokenized.
