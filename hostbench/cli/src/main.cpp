@@ -1,5 +1,6 @@
 // qmr-host: the bench host on the command line. Without arguments it plays the demo.
 #include "CommandLine.hpp"
+#include "Serve.hpp"
 #include "Session.hpp"
 
 #include <CLI/CLI.hpp>
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     addCommon(shell);
     CLI::App* demo = app.add_subcommand("demo", "Plays the demo (the same as no command)");
     addCommon(demo);
+    const Cli::ServeCommand serve(app);
     app.require_subcommand(0, 1);
 
     if (const std::optional<int> exitCode = Cli::ParseCommandLine(app, argc, argv))
@@ -61,5 +63,7 @@ int main(int argc, char** argv) {
     }
     if (shell->parsed())
         return Cli::RunShell(options);
+    if (serve.Parsed())
+        return serve.Run();
     return Cli::RunDemo(options);
 }
