@@ -1,0 +1,343 @@
+// qmr-host serve's JSON API, spoken over HTTP on 127.0.0.1 to a server that runs the real module. The server
+// runs on the test's thread, as on the host's user-interface thread; the requests come from another thread,
+// as from the page.
+#include <Bench/Host.hpp>
+#include <Bench/ProjectFile.hpp>
+#include <Script/Runner.hpp>
+#include <Server/PageServer.hpp>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+
+struct Answer {
+    int status = 0;
+    json body;        // the reply as JSON, when it is JSON
+    std::string text; // the reply as sent
+
+    std::string Error() const { return body.is_object() ? body.value("error", "") : ""; }
+    const json& State() const { return body.contains("state") ? body["state"] : body; }
+};
+
+// The page's side: requests to the server, one at a time.
+class Page {
+public:
+    explicit Page(int port) : client("127.0.0.1", port) { client.set_read_timeout(20); }
+
+    Answer Get(const std::string& path, const httplib::Headers& headers = {}) {
+        return Of(client.Get(path, headers));
+    }
+    Answer Post(const std::string& path, const std::string& body, const httplib::Headers& headers = {}) {
+        return Of(client.Post(path, headers, body, "application/json"));
+    }
+    Answer Act(const std::string& route, const json& body) { return Post("/api/" + route, body.dump()); }
+
+private:
+    static Answer Of(const httplib::Result& result) {
+        if (!result)
+            return Answer{0, json(), "no answer: " + httplib::to_string(result.error())};
+        return Answer{result->status, json::parse(result->body, nullptr, false), result->body};
+    }
+
+    httplib::Client client;
+};
+
+Server::ServeOptions Options() {
+    Server::ServeOptions options;
+    options.module = QMR_MODULE_PATH;
+    options.moduleGiven = true;
+    return options;
+}
+
+// Serves on this thread while `steps` run on another with a page of their own; then stops the server.
+// Returns what Run() returned.
+int Serve(Server::ServeOptions options, const std::function<void(Page&)>& steps) {
+    Server::PageServer server(std::move(options));
+    std::thread page([&] {
+        Page client(server.Port());
+        steps(client);
+        server.Stop();
+    });
+    const int exitCode = server.Run();
+    page.join();
+    return exitCode;
+}
+
+const json* Window(const json& state, int id) {
+    for (const json& window : state["windows"])
+        if (window["id"] == id)
+            return &window;
+    return nullptr;
+}
+
+int ItemNumber(const json& window, const std::string& text) {
+    for (const json& item : window["items"])
+        if (item["text"] == text)
+            return item["number"].get<int>();
+    return 0;
+}
+
+int RowOf(const json& window, const std::string& text) {
+    for (const json& item : window["items"]) {
+        if (!item.contains("list"))
+            continue;
+        const json& rows = item["list"]["rows"];
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (rows[row][0] == text)
+                return static_cast<int>(row + 1);
+    }
+    return 0;
+}
+
+const json& Combination(const json& state, const std::string& name) {
+    for (const json& combination : state["project"]["combinations"])
+        if (combination["name"] == name)
+            return combination;
+    static const json none;
+    return none;
+}
+
+json StoredState(const json& combination, const std::string& layer) {
+    for (const json& state : combination["states"])
+        if (state["layer"] == layer)
+            return state;
+    return json();
+}
+
+Script::RunResult Replay(const std::string& script) {
+    Bench::Host host;
+    Script::Runner runner(host, Script::RunnerOptions{QMR_MODULE_PATH, ".", nullptr});
+    Script::ProgramSource source(Script::ParseProgram(script, "session.qmr"));
+    return runner.Run(source);
+}
+
+TEST(ServedSession, StoresFromThePaletteAndSavesAScriptThatReplaysToTheSameEnd) {
+    std::string script;
+    Serve(Options(), [&](Page& page) {
+        const Answer start = page.Get("/api/state");
+        ASSERT_EQ(start.status, 200) << start.text;
+        EXPECT_TRUE(start.body["module"]["running"]);
+        EXPECT_EQ(start.body["menus"].size(), 3U);
+        EXPECT_EQ(start.body["project"]["current"], "Erdgeschoss");
+        EXPECT_EQ(Window(start.body, 31000), nullptr) << "the palette starts hidden";
+
+        const Answer opened = page.Act("menu", {{"menu", 32500}});
+        ASSERT_EQ(opened.status, 200) << opened.text;
+        EXPECT_EQ(opened.body["line"], "menu \"Quillmere\"");
+        EXPECT_TRUE(opened.State()["menus"][0]["checked"]);
+        const json* palette = Window(opened.State(), 31000);
+        ASSERT_NE(palette, nullptr);
+
+        EXPECT_EQ(page.Act("layer", {{"layer", "Möblierung"}, {"hidden", true}, {"group", 7}}).body["line"],
+                  "layer set \"Möblierung\" hidden group 7");
+        const Answer selected = page.Act(
+            "user", {{"action", "select"}, {"window", 31000}, {"row", RowOf(*palette, "Obergeschoss")}});
+        EXPECT_EQ(selected.body["line"], "select \"Obergeschoss\"");
+        const Answer stored = page.Act(
+            "user", {{"action", "click"}, {"window", 31000}, {"item", ItemNumber(*palette, "Speichern")}});
+        ASSERT_EQ(stored.status, 200) << stored.text;
+        EXPECT_EQ(stored.body["line"], "click \"Speichern\"");
+        EXPECT_EQ(stored.State()["project"]["current"], "Obergeschoss");
+        const json stateOfFurniture = StoredState(Combination(stored.State(), "Obergeschoss"), "Möblierung");
+        EXPECT_EQ(stateOfFurniture["hidden"], true);
+        EXPECT_EQ(stateOfFurniture["group"], 7);
+        const json& change = stored.State()["changes"].back();
+        EXPECT_EQ(change["combination"], "Obergeschoss");
+        EXPECT_NE(change["summary"].get<std::string>().find("Möblierung"), std::string::npos) << change;
+
+        // The transcript is read on from where the page left it.
+        const std::size_t size = stored.State()["transcript"]["size"];
+        const Answer later = page.Get("/api/state?from=" + std::to_string(size));
+        EXPECT_EQ(later.body["transcript"]["from"], size);
+        EXPECT_TRUE(later.body["transcript"]["lines"].empty());
+
+        const Answer saved = page.Get("/api/script");
+        ASSERT_EQ(saved.status, 200) << saved.text;
+        script = saved.text;
+    });
+    EXPECT_NE(script.find("\nselect \"Obergeschoss\"\nclick \"Speichern\"\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("expect combination \"Obergeschoss\" layer \"Möblierung\" hidden"),
+              std::string::npos)
+        << script;
+    const Script::RunResult replayed = Replay(script);
+    EXPECT_TRUE(replayed.passed) << replayed.failure << "\n" << script;
+}
+
+TEST(ServedSession, AModalDialogTakesItsStepsFromRequestsAndBlocksTheRest) {
+    std::string script;
+    Serve(Options(), [&](Page& page) {
+        page.Act("menu", {{"menu", 32500}});
+        const Answer opened = page.Act("user", {{"action", "click"}, {"window", 31000}, {"item", 3}});
+        ASSERT_EQ(opened.status, 200) << opened.text;
+        EXPECT_TRUE(opened.State()["modal"]);
+        EXPECT_EQ(opened.State()["front"]["id"], 31002);
+
+        // The dialog waits in the module, yet the server answers.
+        EXPECT_EQ(page.Get("/api/state").status, 200);
+        const Answer menu = page.Act("menu", {{"menu", 32502}});
+        EXPECT_EQ(menu.status, 409);
+        EXPECT_EQ(menu.Error(), "the host's menus cannot be used while the module waits in a modal window");
+        const Answer behind = page.Act("user", {{"action", "click"}, {"window", 31000}, {"item", 1}});
+        EXPECT_EQ(behind.status, 409);
+        EXPECT_NE(behind.Error().find("it is behind modal dialog 31002"), std::string::npos)
+            << behind.Error();
+        EXPECT_EQ(page.Get("/api/script").status, 409);
+
+        page.Act("user", {{"action", "type"}, {"window", 31002}, {"text", ""}});
+        const Answer empty = page.Act("user", {{"action", "click"}, {"window", 31002}, {"item", 1}});
+        EXPECT_EQ(empty.body["line"], "click \"OK\"");
+        const json* alert = Window(empty.State(), 31015);
+        ASSERT_NE(alert, nullptr) << empty.text;
+        EXPECT_EQ((*alert)["alert"]["mainText"], "Kein Name eingegeben.");
+        EXPECT_EQ(page.Act("user", {{"action", "acknowledge"}}).body["line"], "ok");
+
+        page.Act("user", {{"action", "type"}, {"window", 31002}, {"text", "Tragwerk \"neu\""}});
+        const Answer created = page.Act("user", {{"action", "click"}, {"window", 31002}, {"item", 1}});
+        ASSERT_EQ(created.status, 200) << created.text;
+        EXPECT_FALSE(created.State()["modal"]);
+        EXPECT_EQ(Combination(created.State(), "Tragwerk \"neu\"")["count"], 14);
+        EXPECT_TRUE(created.State()["changes"].back()["created"]);
+        script = page.Get("/api/script").text;
+    });
+    EXPECT_NE(
+        script.find("\n    type \"\"\n    click \"OK\"\n        ok\n    type \"Tragwerk \\\"neu\\\"\"\n"),
+        std::string::npos)
+        << script;
+    EXPECT_NE(script.find("# not done: menu \"Quillmere...\""), std::string::npos) << script;
+    const Script::RunResult replayed = Replay(script);
+    EXPECT_TRUE(replayed.passed) << replayed.failure << "\n" << script;
+}
+
+struct BadRequest {
+    const char* name;
+    const char* method;
+    const char* path;
+    const char* body;
+    httplib::Headers headers;
+    int status;
+    const char* error; // a part of the message
+};
+
+TEST(ServedSession, BadRequestsGetClearErrorsAndLeaveTheSessionUnharmed) {
+    const std::vector<BadRequest> requests{
+        {"not JSON", "POST", "/api/menu", "{bad", {}, 400, "the body is not JSON"},
+        {"not an object", "POST", "/api/menu", "[1]", {}, 400, "must be a JSON object"},
+        {"missing field", "POST", "/api/menu", "{}", {}, 400, "missing field \"menu\""},
+        {"wrong type", "POST", "/api/menu", R"({"menu": "x"})", {}, 400, "expected a whole number"},
+        {"unknown field",
+         "POST",
+         "/api/layer",
+         R"({"layer": "Dach", "hiden": true})",
+         {},
+         400,
+         "unknown field \"hiden\""},
+        {"no change", "POST", "/api/layer", R"({"layer": "Dach"})", {}, 400, "the request changes nothing"},
+        {"unknown event", "POST", "/api/event", R"({"event": "explode"})", {}, 400, "no event \"explode\""},
+        {"project not listed", "POST", "/api/project/open", R"({"project": 2})", {}, 400, "from 1 to 1"},
+        {"a path instead",
+         "POST",
+         "/api/project/open",
+         R"({"project": "/etc/passwd"})",
+         {},
+         400,
+         "expected a whole number"},
+        {"save not allowed", "POST", "/api/project/save", "{}", {}, 403, "start it with --save FILE"},
+        {"unknown user action", "POST", "/api/user", R"({"action": "fly"})", {}, 400, "no action \"fly\""},
+        {"unknown action route", "POST", "/api/load", R"({"file": "x.apx"})", {}, 404, "no such action"},
+        {"unknown route", "GET", "/api/nothing", "", {}, 404, "no such route: GET /api/nothing"},
+        {"bad transcript line", "GET", "/api/state?from=x", "", {}, 400, "parameter \"from\""},
+        {"another host",
+         "GET",
+         "/api/state",
+         "",
+         {{"Host", "attacker.example"}},
+         403,
+         "is not this server's address"},
+        {"another origin",
+         "POST",
+         "/api/menu",
+         R"({"menu": 32500})",
+         {{"Origin", "http://attacker.example"}},
+         403,
+         "is not this server's page"},
+    };
+    Serve(Options(), [&](Page& page) {
+        for (const BadRequest& request : requests) {
+            SCOPED_TRACE(request.name);
+            const Answer answer = std::string(request.method) == "GET"
+                                      ? page.Get(request.path, request.headers)
+                                      : page.Post(request.path, request.body, request.headers);
+            EXPECT_EQ(answer.status, request.status) << answer.text;
+            EXPECT_NE(answer.Error().find(request.error), std::string::npos) << answer.text;
+        }
+        const Answer after = page.Get("/api/state");
+        EXPECT_TRUE(after.body["module"]["running"]);
+        EXPECT_EQ(after.body["steps"], 2) << "only the start: load and the opening event";
+        EXPECT_FALSE(after.body["menus"][0]["checked"]);
+
+        // A request the bench itself refuses is played, fails, and is kept out of a replay.
+        const Answer missing = page.Act("layer", {{"layer", "Keller"}, {"hidden", true}});
+        EXPECT_EQ(missing.status, 409);
+        EXPECT_NE(missing.Error().find("Keller"), std::string::npos) << missing.text;
+        EXPECT_EQ(page.Act("menu", {{"menu", 32500}}).status, 200);
+    });
+}
+
+std::filesystem::path TemporaryFolder() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("qmr-server-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST(ServedSession, OpensProjectsFromTheCommandLineListAndSavesOnlyWhereItSays) {
+    const std::filesystem::path folder = TemporaryFolder();
+    const std::filesystem::path small = folder / "small.json";
+    std::ofstream(small) << R"({"layers": [{"name": "Wände"}, {"name": "Dach", "flags": ["hidden"]}],
+        "combinations": [{"name": "Alles", "states": [{"layer": "Wände"}, {"layer": "Dach"}]}]})";
+    Server::ServeOptions options = Options();
+    options.projects = {std::filesystem::path(QMR_SOURCE_DIR) / "examples/office.json", small};
+    options.saveTo = folder / "saved.json";
+    Serve(options, [&](Page& page) {
+        const Answer start = page.Get("/api/state");
+        EXPECT_EQ(
+            start.body["projectFiles"],
+            json::parse(R"([{"number": 1, "name": "office.json"}, {"number": 2, "name": "small.json"}])"));
+        EXPECT_EQ(start.text.find(folder.string()), std::string::npos) << "no path reaches the page";
+
+        const Answer opened = page.Act("project/open", {{"project", 2}});
+        ASSERT_EQ(opened.status, 200) << opened.text;
+        EXPECT_EQ(opened.State()["project"]["layers"].size(), 2U);
+        page.Act("layer", {{"layer", "Wände"}, {"locked", true}});
+        EXPECT_EQ(page.Act("project/save", json::object()).status, 200);
+    });
+    const Bench::Project saved = Bench::LoadProjectFile(folder / "saved.json");
+    ASSERT_EQ(saved.Layers().size(), 2U);
+    EXPECT_EQ(saved.Layers()[0].flags & API_LayerFlag_Locked, API_LayerFlag_Locked);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ServedSession, StopsWhileADialogWaitsAndUnloadsTheModule) {
+    std::ostringstream transcript;
+    Server::ServeOptions options = Options();
+    options.transcript = &transcript;
+    Serve(options, [](Page& page) { EXPECT_TRUE(page.Act("menu", {{"menu", 32502}}).State()["modal"]); });
+    EXPECT_NE(transcript.str().find("modal dialog 31001 \"Quillmere\" still open: no user action left"),
+              std::string::npos);
+    EXPECT_NE(transcript.str().find("ret   ReleaseAddOn -> 0"), std::string::npos);
+    EXPECT_NE(transcript.str().find("note  module unloaded"), std::string::npos);
+}
+
+} // namespace
