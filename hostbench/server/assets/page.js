@@ -1,0 +1,404 @@
+// The page of qmr-host serve. It shows what the server's state says and sends each thing the person does to
+// the server's JSON API, one request at a time and in order, so that the session the server records is the
+// person's own. It keeps no state of the bench's: after every answer it draws the state it was given.
+"use strict";
+
+// Pixels per dialog unit.
+const SCALE = 1.5;
+
+const page = {
+  state: null,
+  transcriptSize: 0,
+  queue: Promise.resolve(),
+};
+
+function element(tag, attributes = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) {
+    if (name === "class") node.className = value;
+    else if (name.startsWith("on")) node.addEventListener(name.slice(2), value);
+    else if (value === true) node.setAttribute(name, "");
+    else if (value !== false && value !== null && value !== undefined) node.setAttribute(name, value);
+  }
+  for (const child of children) node.append(child);
+  return node;
+}
+
+function showStatus(text, isError) {
+  const status = document.getElementById("status");
+  status.textContent = text;
+  status.classList.toggle("error", Boolean(isError));
+}
+
+// ----- Talking to the server: one request after the other.
+
+function enqueue(work) {
+  page.queue = page.queue.then(work).catch((error) => showStatus(String(error), true));
+  return page.queue;
+}
+
+async function request(method, path, body) {
+  const options = { method, headers: {} };
+  if (body !== undefined) {
+    options.headers["Content-Type"] = "application/json";
+    options.body = JSON.stringify(body);
+  }
+  const response = await fetch(path, options);
+  const text = await response.text();
+  let json = null;
+  try {
+    json = JSON.parse(text);
+  } catch (ignored) {
+    // A reply that is not JSON (the script) is the text itself.
+  }
+  return { status: response.status, json, text };
+}
+
+function act(route, body) {
+  return enqueue(async () => {
+    const answer = await request("POST", `/api/${route}?from=${page.transcriptSize}`, body);
+    if (answer.json && answer.json.state) draw(answer.json.state);
+    if (answer.status === 200) showStatus(answer.json.line, false);
+    else showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
+  });
+}
+
+function refresh() {
+  return enqueue(async () => {
+    const answer = await request("GET", `/api/state?from=${page.transcriptSize}`);
+    if (answer.status === 200) draw(answer.json);
+    else showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
+  });
+}
+
+function userAction(body) {
+  return act("user", body);
+}
+
+// ----- The host's side.
+
+function drawMenus(state) {
+  const bar = document.getElementById("menubar");
+  bar.replaceChildren();
+  const places = new Map();
+  for (const menu of state.menus) {
+    if (!places.has(menu.place)) places.set(menu.place, []);
+    places.get(menu.place).push(menu);
+  }
+  const titles = { "window menu": "Window", "add-on menu": "Add-Ons" };
+  for (const [place, menus] of places) {
+    const list = element("ul", { class: "menu-items", role: "menu", hidden: true });
+    for (const menu of menus) {
+      list.append(element("li", { role: "none" },
+        element("button", {
+          type: "button", role: "menuitemcheckbox", "aria-checked": String(menu.checked),
+          class: menu.checked ? "checked" : "", "data-menu": menu.id,
+          onclick: () => { list.hidden = true; act("menu", { menu: menu.id }); },
+        }, element("span", { class: "check" }, menu.checked ? "✓" : ""), menu.text)));
+    }
+    const opener = element("button", {
+      type: "button", class: "menu-title", "aria-haspopup": "menu",
+      onclick: () => {
+        const wasHidden = list.hidden;
+        for (const other of bar.querySelectorAll(".menu-items")) other.hidden = true;
+        list.hidden = !wasHidden;
+      },
+    }, titles[place] || place);
+    bar.append(element("div", { class: "menu" }, opener, list));
+  }
+  if (state.menus.length === 0) bar.append(element("span", { class: "empty" }, "The module registered no menus."));
+}
+
+function drawProject(state) {
+  const select = document.getElementById("project-file");
+  const chosen = select.value;
+  select.replaceChildren(...state.projectFiles.map((file) =>
+    element("option", { value: file.number }, `${file.number}. ${file.name}`)));
+  if (chosen) select.value = chosen;
+  document.getElementById("shared").checked = state.project.shared;
+  document.getElementById("save-project").disabled = !state.canSaveProject;
+  document.getElementById("save-project").title = state.canSaveProject
+    ? "Writes the project to the file given with --save"
+    : "Start qmr-host serve with --save FILE to save the project";
+
+  const events = document.getElementById("events");
+  events.replaceChildren(...state.events.map((event) =>
+    element("button", { type: "button", title: event.meaning, "data-event": event.name,
+      onclick: () => act("event", { event: event.name }) }, event.name)));
+}
+
+function checkbox(checked, label, onchange) {
+  return element("input", { type: "checkbox", checked, "aria-label": label,
+    onchange: (event) => onchange(event.target.checked) });
+}
+
+function drawLayers(state) {
+  const body = document.querySelector("#layers tbody");
+  body.replaceChildren(...state.project.layers.map((layer) => element("tr", { "data-layer": layer.name },
+    element("td", {}, layer.name),
+    element("td", {}, checkbox(layer.hidden, `${layer.name} hidden`, (on) => act("layer", { layer: layer.name, hidden: on }))),
+    element("td", {}, checkbox(layer.locked, `${layer.name} locked`, (on) => act("layer", { layer: layer.name, locked: on }))),
+    element("td", {}, checkbox(layer.wireframe, `${layer.name} wireframe`, (on) => act("layer", { layer: layer.name, wireframe: on }))),
+    element("td", {}, element("input", { type: "number", min: 0, value: layer.group, class: "group",
+      "aria-label": `${layer.name} group`,
+      onchange: (event) => act("layer", { layer: layer.name, group: Number(event.target.value) }) })))));
+}
+
+function stateWords(state) {
+  return [state.hidden ? "hidden" : "shown", state.locked ? "locked" : "unlocked",
+    state.wireframe ? "wireframe" : "solid", `group ${state.group}`].join(", ");
+}
+
+function storedStatesRow(combination, layers) {
+  const current = new Map(layers.map((layer) => [layer.name, layer]));
+  const rows = combination.states.map((stored) => {
+    const now = current.get(stored.layer);
+    const differs = now && (now.flags & 0xffff) !== (stored.flags & 0xffff) || now && now.group !== stored.group;
+    return element("tr", { class: differs ? "differs" : "", "data-stored": stored.layer },
+      element("td", {}, stored.layer), element("td", {}, stateWords(stored)),
+      element("td", {}, now ? (differs ? stateWords(now) : "the same") : "no such layer"));
+  });
+  const table = element("table", { class: "stored" },
+    element("thead", {}, element("tr", {}, element("th", {}, "Layer"), element("th", {}, "Stored"), element("th", {}, "Now"))),
+    element("tbody", {}, ...rows));
+  return element("tr", { class: "stored-states", "data-states-of": combination.name },
+    element("td", { colspan: 5 }, table));
+}
+
+const openStates = new Set();
+
+function drawCombinations(state) {
+  const body = document.querySelector("#combinations tbody");
+  const name = "current-combination";
+  const rows = [element("tr", { "data-combination": "" },
+    element("td", {}, element("input", { type: "radio", name, checked: state.project.current === null,
+      "aria-label": "Individuell current", onchange: () => act("current", { combination: null }) })),
+    element("td", {}, element("em", {}, "Individuell")), element("td"), element("td", { class: "reserve" }), element("td"))];
+  for (const combination of state.project.combinations) {
+    const toggle = element("button", { type: "button", class: "states-toggle", "aria-expanded": String(openStates.has(combination.name)),
+      onclick: () => {
+        if (openStates.has(combination.name)) openStates.delete(combination.name);
+        else openStates.add(combination.name);
+        drawCombinations(page.state);
+      } }, openStates.has(combination.name) ? "Hide states" : "States");
+    rows.push(element("tr", { "data-combination": combination.name, class: combination.current ? "current" : "" },
+      element("td", {}, element("input", { type: "radio", name, checked: combination.current,
+        "aria-label": `${combination.name} current`, onchange: () => act("current", { combination: combination.name }) })),
+      element("td", {}, combination.name),
+      element("td", {}, String(combination.count)),
+      element("td", { class: "reserve" }, checkbox(combination.reserved, `${combination.name} reserved`,
+        (on) => act("reserve", { combination: combination.name, reserved: on }))),
+      element("td", {}, toggle)));
+    if (openStates.has(combination.name)) rows.push(storedStatesRow(combination, state.project.layers));
+  }
+  body.replaceChildren(...rows);
+  document.getElementById("combinations").classList.toggle("shared", state.project.shared);
+
+  const changes = document.getElementById("changes");
+  changes.replaceChildren(...state.changes.slice().reverse().map((change) =>
+    element("li", { "data-change": change.combination },
+      element("strong", {}, `${change.created ? "Created" : "Stored into"} "${change.combination}": `), change.summary)));
+}
+
+// ----- The add-on's windows, drawn from their model: frame, items, rows, alert texts.
+
+function px(units) {
+  return `${units * SCALE}px`;
+}
+
+function place(node, rect) {
+  node.style.left = px(rect.x);
+  node.style.top = px(rect.y);
+  node.style.width = px(rect.width);
+  node.style.height = px(rect.height);
+  return node;
+}
+
+function drawButton(window, item) {
+  return place(element("button", { type: "button", class: "dg-button", disabled: !item.enabled,
+    "data-item": item.number,
+    onclick: () => userAction({ action: "click", window: window.id, item: item.number }) }, item.text), item.rect);
+}
+
+function drawText(item) {
+  return place(element("div", { class: `dg-text${item.enabled ? "" : " disabled"}`, "data-item": item.number }, item.text), item.rect);
+}
+
+function drawEdit(window, item) {
+  const input = element("input", { type: "text", class: "dg-edit", value: item.text, disabled: !item.enabled,
+    "data-item": item.number, "aria-label": `item ${item.number}`,
+    onchange: (event) => userAction({ action: "type", window: window.id, text: event.target.value }),
+    onkeydown: (event) => { if (event.key === "Enter") event.target.blur(); } });
+  return place(input, item.rect);
+}
+
+function drawList(window, item) {
+  const list = item.list;
+  const header = element("div", { class: "dg-list-header" },
+    ...list.header.map((field) => element("span", { style: `width:${px(field.size)}` }, field.text)));
+  const rows = list.rows.map((fields, index) => {
+    const row = index + 1;
+    return element("div", {
+      class: `dg-row${row === list.selected ? " selected" : ""}`, role: "option",
+      "aria-selected": String(row === list.selected), "data-row": row,
+      onclick: () => {
+        // The second click of a double click finds the row selected already and sends nothing more.
+        if (!item.enabled || row === list.selected) return;
+        list.selected = row;
+        userAction({ action: "select", window: window.id, row });
+      },
+      ondblclick: () => { if (item.enabled) userAction({ action: "double-click", window: window.id, row }); },
+    }, fields.join(" | "));
+  });
+  const body = element("div", { class: "dg-list-rows", role: "listbox" }, ...rows);
+  const node = place(element("div", { class: `dg-list${item.enabled ? "" : " disabled"}`, "data-item": item.number }, header, body), item.rect);
+  requestAnimationFrame(() => {
+    const top = body.children[list.scrollTop - 1];
+    if (top) body.scrollTop = top.offsetTop - body.offsetTop;
+  });
+  return node;
+}
+
+function drawItems(window) {
+  return window.items.map((item) => {
+    if (item.kind === "button") return drawButton(window, item);
+    if (item.kind === "edit") return drawEdit(window, item);
+    if (item.kind === "list") return drawList(window, item);
+    return drawText(item);
+  });
+}
+
+function drawAlert(window) {
+  const alert = window.alert;
+  return element("div", { class: "dg-alert-body" },
+    element("div", { class: "dg-alert-icon", "aria-hidden": "true" }, "!"),
+    element("div", { class: "dg-alert-texts" },
+      element("p", { class: "dg-alert-main" }, alert.mainText),
+      alert.detailText ? element("p", { class: "dg-alert-detail" }, alert.detailText) : "",
+      element("div", { class: "dg-alert-buttons" }, ...alert.buttons.map((button) =>
+        element("button", { type: "button", class: "dg-button", "data-button": button.number,
+          onclick: () => userAction({ action: "acknowledge", button: button.number }) }, button.text)))));
+}
+
+// The grip at the bottom right: dragging it resizes the window by whole dialog units.
+function resizeGrip(window, frame) {
+  const grip = element("div", { class: "dg-grip", title: "Drag to resize", "aria-label": "resize" });
+  grip.addEventListener("pointerdown", (down) => {
+    down.preventDefault();
+    grip.setPointerCapture(down.pointerId);
+    const startWidth = frame.offsetWidth;
+    const startHeight = frame.offsetHeight;
+    const move = (event) => {
+      frame.style.width = `${Math.max(40, startWidth + event.clientX - down.clientX)}px`;
+      frame.style.height = `${Math.max(40, startHeight + event.clientY - down.clientY)}px`;
+    };
+    const up = (event) => {
+      grip.removeEventListener("pointermove", move);
+      grip.removeEventListener("pointerup", up);
+      const dh = Math.round((event.clientX - down.clientX) / SCALE);
+      const dv = Math.round((event.clientY - down.clientY) / SCALE);
+      if (dh !== 0 || dv !== 0) userAction({ action: "resize", window: window.id, dh, dv });
+      else refresh();
+    };
+    grip.addEventListener("pointermove", move);
+    grip.addEventListener("pointerup", up);
+  });
+  return grip;
+}
+
+function drawWindow(window) {
+  const isAlert = window.kind === "alert";
+  const title = element("div", { class: "dg-title" }, element("span", {}, window.title));
+  if (!isAlert) {
+    title.append(element("button", { type: "button", class: "dg-close", "aria-label": `close ${window.title}`,
+      onclick: () => userAction({ action: "close", window: window.id }) }, "×"));
+  }
+  const client = element("div", { class: "dg-client" }, ...(isAlert ? [drawAlert(window)] : drawItems(window)));
+  if (!isAlert) {
+    client.style.width = px(window.size.width);
+    client.style.height = px(window.size.height);
+  }
+  const frame = element("div", {
+    class: `dg-window dg-${window.kind}${window.front ? " front" : ""}`,
+    "data-window": window.id, "data-kind": window.kind, role: isAlert ? "alertdialog" : "dialog",
+    "aria-label": window.title,
+  }, title, client);
+  if (!isAlert) frame.append(resizeGrip(window, client));
+  return frame;
+}
+
+function drawWindows(state) {
+  const desktop = document.getElementById("desktop");
+  const windows = state.windows.map(drawWindow);
+  // While a modal dialog or an alert waits, it and the ones it opened stay above the shade.
+  let modal = false;
+  state.windows.forEach((window, index) => {
+    if (window.kind !== "palette") modal = true;
+    if (modal) windows[index].classList.add("above-shade");
+  });
+  document.getElementById("no-window").hidden = windows.length > 0;
+  for (const old of desktop.querySelectorAll(".dg-window")) old.remove();
+  desktop.append(...windows);
+  document.getElementById("shade").hidden = !state.modal;
+  document.body.classList.toggle("modal-waiting", state.modal);
+}
+
+// ----- The transcript.
+
+function drawTranscript(state) {
+  const transcript = document.getElementById("transcript");
+  const lines = state.transcript.lines;
+  if (state.transcript.from < page.transcriptSize) {
+    transcript.replaceChildren();
+    page.transcriptSize = state.transcript.from;
+  }
+  const stick = transcript.scrollTop + transcript.clientHeight >= transcript.scrollHeight - 4;
+  for (const line of lines) {
+    transcript.append(element("span", { class: `line ${line.kind || "narration"}` },
+      element("span", { class: "label" }, (line.kind || "").padEnd(6)), line.text, "\n"));
+  }
+  page.transcriptSize = state.transcript.size;
+  if (stick) transcript.scrollTop = transcript.scrollHeight;
+}
+
+function draw(state) {
+  page.state = state;
+  drawMenus(state);
+  drawProject(state);
+  drawLayers(state);
+  drawCombinations(state);
+  drawWindows(state);
+  drawTranscript(state);
+  document.body.dataset.steps = state.steps;
+}
+
+// ----- The tools.
+
+function saveScript() {
+  enqueue(async () => {
+    const answer = await request("GET", "/api/script");
+    if (answer.status !== 200) {
+      showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
+      return;
+    }
+    const link = element("a", { href: URL.createObjectURL(new Blob([answer.text], { type: "text/plain" })),
+      download: "session.qmr" });
+    document.body.append(link);
+    link.click();
+    link.remove();
+    showStatus("The session is saved as session.qmr: replay it with qmr-host run session.qmr", false);
+  });
+}
+
+document.addEventListener("DOMContentLoaded", () => {
+  document.getElementById("save-script").addEventListener("click", saveScript);
+  document.getElementById("save-project").addEventListener("click", () => act("project/save", {}));
+  document.getElementById("open-project").addEventListener("click", () =>
+    act("project/open", { project: Number(document.getElementById("project-file").value) }));
+  document.getElementById("shared").addEventListener("change", (event) => act("shared", { shared: event.target.checked }));
+  document.addEventListener("click", (event) => {
+    if (!event.target.closest(".menu")) for (const list of document.querySelectorAll(".menu-items")) list.hidden = true;
+  });
+  window.addEventListener("focus", refresh);
+  refresh();
+});

@@ -90,6 +90,9 @@ void AddAssets(httplib::Server& http) {
         if (std::string_view(asset.path) == "/index.html")
             http.Get("/", serve);
     }
+    // Browsers ask for it unbidden; the page has none.
+    http.Get("/favicon.ico",
+             [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
 }
 
 } // namespace
