@@ -11,7 +11,7 @@
 #   make install-deps   only the packages
 
 # Folders with a package-lock.json whose npm packages the tests need; install-deps runs `npm ci` in each.
-NPM_FOLDERS ?=
+NPM_FOLDERS ?= tests/browser
 
 INSTALL_DEPS = tools/setup/install-deps $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
 WORKFLOWS = demo test asan clang bench package

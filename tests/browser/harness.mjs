@@ -30,9 +30,11 @@ function findOnPath(name) {
   return null;
 }
 
+// In CI (QMR_BROWSER_TESTS=required) a missing prerequisite fails the test instead.
 function skip(reason) {
-  console.log(`SKIP: ${reason}`);
-  process.exit(SKIP);
+  const required = process.env.QMR_BROWSER_TESTS === "required";
+  console.log(`${required ? "FAIL" : "SKIP"}: ${reason}`);
+  process.exit(required ? 1 : SKIP);
 }
 
 // playwright-core and chromium, or a skip that says what to install.
