@@ -1,18 +1,18 @@
-// The page draws the add-on's windows as expected: a screenshot of the palette, open with a row selected,
-// against its reviewed drawing (expected/palette.png), within a tolerance for anti-aliasing. After a deliberate
-// change of the drawing, QMR_UPDATE_EXPECTED=1 writes the new drawing; look at it before committing it.
+// The page draws the add-on's windows as the toolkit draws them: a screenshot of the palette in the page, open
+// with a row selected, against the toolkit's own picture of the same window (GET /api/picture, the PNG that
+// librsvg makes of the same SVG), within a tolerance for the two rasterisers' anti-aliasing.
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { openBrowser, prerequisites, sourceDir, startServer } from "./harness.mjs";
+import { openBrowser, prerequisites, sourceDir, startServer, temporaryFolder } from "./harness.mjs";
 
-const expectedFile = join(dirname(fileURLToPath(import.meta.url)), "expected", "palette.png");
-// A pixel differs when a channel is off by more than this; at most this share of the pixels may differ.
-const CHANNEL_TOLERANCE = 48;
-const PIXEL_SHARE_TOLERANCE = 0.01;
+// A pixel differs when a channel is off by more than this; at most this share of the pixels may differ. The two
+// rasterisers smooth the edges of text differently (about 1 % of the pixels); a row drawn without its selection
+// alone differs in 7 %.
+const CHANNEL_TOLERANCE = 96;
+const PIXEL_SHARE_TOLERANCE = 0.02;
 
 const tools = await prerequisites();
 let server;
@@ -56,7 +56,7 @@ async function compare(context, actual, expected) {
   }
 }
 
-test("the palette is drawn as its expected drawing", { timeout: 60000 }, async () => {
+test("the palette in the page is the toolkit's picture of it", { timeout: 60000 }, async () => {
   const { page, context } = browser;
   await page.goto(await server.address);
   await page.getByRole("button", { name: "Window" }).click();
@@ -65,15 +65,18 @@ test("the palette is drawn as its expected drawing", { timeout: 60000 }, async (
   await palette.locator(".dg-row", { hasText: "Obergeschoss" }).click();
   await palette.locator(".dg-row.selected", { hasText: "Obergeschoss" }).waitFor();
   await page.mouse.move(0, 0);
-  const shot = await palette.screenshot({ animations: "disabled", caret: "hide" });
+  const shot = await palette.locator("svg").screenshot({ animations: "disabled", caret: "hide" });
+  const picture = await page.request.get(`${await server.address}api/picture?window=31000`);
+  assert.equal(picture.status(), 200, await picture.text());
+  const expected = await picture.body();
 
-  if (process.env.QMR_UPDATE_EXPECTED === "1") {
-    writeFileSync(expectedFile, shot);
-    console.log(`wrote ${expectedFile}: look at it before committing it`);
-    return;
+  const result = await compare(context, shot, expected);
+  console.log(`${result.differing} of ${result.total} pixels differ`);
+  if (result.differing === undefined || result.differing > PIXEL_SHARE_TOLERANCE * result.total) {
+    const folder = temporaryFolder();
+    writeFileSync(join(folder, "page.png"), shot);
+    writeFileSync(join(folder, "toolkit.png"), expected);
+    assert.fail(`the page's palette (${result.size}) differs from the toolkit's picture (${result.expectedSize}) in ` +
+      `${result.differing} of ${result.total} pixels; both are in ${folder}`);
   }
-  const result = await compare(context, shot, readFileSync(expectedFile));
-  assert.equal(result.size, result.expectedSize, "the palette's size on the page");
-  assert.ok(result.differing <= PIXEL_SHARE_TOLERANCE * result.total,
-    `${result.differing} of ${result.total} pixels differ from ${expectedFile}`);
 });

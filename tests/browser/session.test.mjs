@@ -79,7 +79,7 @@ test('"Neu..." refuses an empty name with an alert, then creates the combination
   await nameDialog().getByRole("button", { name: "OK" }).click();
   const alert = page.locator(".dg-window[data-kind='alert']");
   await alert.waitFor();
-  assert.match(await alert.innerText(), /Kein Name eingegeben\./);
+  assert.match(await alert.textContent(), /Kein Name eingegeben\./);
   await alert.getByRole("button", { name: "OK" }).click();
   await alert.waitFor({ state: "detached" });
 

@@ -200,7 +200,8 @@ function drawCombinations(state) {
       element("strong", {}, `${change.created ? "Created" : "Stored into"} "${change.combination}": `), change.summary)));
 }
 
-// ----- The add-on's windows, drawn from their model: frame, items, rows, alert texts.
+// ----- The add-on's windows: the toolkit's own picture of each (its SVG, drawn from the window's model), with
+// the places the user acts on laid over it from the same model.
 
 function px(units) {
   return `${units * SCALE}px`;
@@ -214,31 +215,51 @@ function place(node, rect) {
   return node;
 }
 
-function drawButton(window, item) {
-  return place(element("button", { type: "button", class: "dg-button", disabled: !item.enabled,
-    "data-item": item.number,
-    onclick: () => userAction({ action: "click", window: window.id, item: item.number }) }, item.text), item.rect);
+// The picture as an element, its ids made unique in the page (several pictures share the page's ids).
+function pictureOf(window, prefix) {
+  const svg = new DOMParser().parseFromString(window.svg, "image/svg+xml").documentElement;
+  const renamed = new Map();
+  for (const node of svg.querySelectorAll("[id]")) {
+    renamed.set(node.id, `${prefix}${node.id}`);
+    node.id = `${prefix}${node.id}`;
+  }
+  for (const node of svg.querySelectorAll("[clip-path]")) {
+    const id = /^url\(#(.+)\)$/.exec(node.getAttribute("clip-path"));
+    if (id && renamed.has(id[1])) node.setAttribute("clip-path", `url(#${renamed.get(id[1])})`);
+  }
+  return document.importNode(svg, true);
 }
 
-function drawText(item) {
-  return place(element("div", { class: `dg-text${item.enabled ? "" : " disabled"}`, "data-item": item.number }, item.text), item.rect);
+// Where the client area begins in the picture, in dialog units: below the frame's border and title bar.
+function clientOrigin(svg) {
+  const found = /translate\(([-\d.]+),\s*([-\d.]+)\)/.exec(svg.querySelector("g.client")?.getAttribute("transform") || "");
+  return found ? { x: Number(found[1]), y: Number(found[2]) } : { x: 0, y: 0 };
 }
 
-function drawEdit(window, item) {
-  const input = element("input", { type: "text", class: "dg-edit", value: item.text, disabled: !item.enabled,
-    "data-item": item.number, "aria-label": `item ${item.number}`,
-    onchange: (event) => userAction({ action: "type", window: window.id, text: event.target.value }),
-    onkeydown: (event) => { if (event.key === "Enter") event.target.blur(); } });
-  return place(input, item.rect);
+// A push button of the picture made one the page's user (and a test) can press.
+function makeButton(group, label, enabled, press) {
+  group.setAttribute("role", "button");
+  group.setAttribute("aria-label", label);
+  group.setAttribute("tabindex", enabled ? "0" : "-1");
+  if (!enabled) group.setAttribute("aria-disabled", "true");
+  group.classList.add("dg-press");
+  group.addEventListener("click", () => { if (enabled) press(); });
+  group.addEventListener("keydown", (event) => {
+    if (enabled && (event.key === "Enter" || event.key === " ")) {
+      event.preventDefault();
+      press();
+    }
+  });
 }
 
-function drawList(window, item) {
+function listRows(window, item) {
   const list = item.list;
-  const header = element("div", { class: "dg-list-header" },
-    ...list.header.map((field) => element("span", { style: `width:${px(field.size)}` }, field.text)));
-  const rows = list.rows.map((fields, index) => {
-    const row = index + 1;
-    return element("div", {
+  const top = list.headerHeight;
+  const fits = Math.max(0, Math.ceil((item.rect.height - top) / list.rowHeight));
+  const area = element("div", { class: "dg-rows", role: "listbox", "aria-label": list.header.map((field) => field.text).join(" ") });
+  place(area, { x: item.rect.x, y: item.rect.y + top, width: item.rect.width, height: item.rect.height - top });
+  for (let row = list.scrollTop; row < list.scrollTop + fits && row <= list.rows.length; row += 1) {
+    const option = element("div", {
       class: `dg-row${row === list.selected ? " selected" : ""}`, role: "option",
       "aria-selected": String(row === list.selected), "data-row": row,
       onclick: () => {
@@ -248,57 +269,49 @@ function drawList(window, item) {
         userAction({ action: "select", window: window.id, row });
       },
       ondblclick: () => { if (item.enabled) userAction({ action: "double-click", window: window.id, row }); },
-    }, fields.join(" | "));
-  });
-  const body = element("div", { class: "dg-list-rows", role: "listbox" }, ...rows);
-  const node = place(element("div", { class: `dg-list${item.enabled ? "" : " disabled"}`, "data-item": item.number }, header, body), item.rect);
-  requestAnimationFrame(() => {
-    const top = body.children[list.scrollTop - 1];
-    if (top) body.scrollTop = top.offsetTop - body.offsetTop;
-  });
-  return node;
+    }, list.rows[row - 1].join(" | "));
+    option.style.top = px((row - list.scrollTop) * list.rowHeight);
+    option.style.height = px(list.rowHeight);
+    area.append(option);
+  }
+  area.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    const last = Math.max(1, list.rows.length - fits + 1);
+    const row = Math.min(last, Math.max(1, list.scrollTop + Math.sign(event.deltaY)));
+    if (item.enabled && row !== list.scrollTop) {
+      list.scrollTop = row;
+      userAction({ action: "scroll", window: window.id, row });
+    }
+  }, { passive: false });
+  return area;
 }
 
-function drawItems(window) {
-  return window.items.map((item) => {
-    if (item.kind === "button") return drawButton(window, item);
-    if (item.kind === "edit") return drawEdit(window, item);
-    if (item.kind === "list") return drawList(window, item);
-    return drawText(item);
-  });
-}
-
-function drawAlert(window) {
-  const alert = window.alert;
-  return element("div", { class: "dg-alert-body" },
-    element("div", { class: "dg-alert-icon", "aria-hidden": "true" }, "!"),
-    element("div", { class: "dg-alert-texts" },
-      element("p", { class: "dg-alert-main" }, alert.mainText),
-      alert.detailText ? element("p", { class: "dg-alert-detail" }, alert.detailText) : "",
-      element("div", { class: "dg-alert-buttons" }, ...alert.buttons.map((button) =>
-        element("button", { type: "button", class: "dg-button", "data-button": button.number,
-          onclick: () => userAction({ action: "acknowledge", button: button.number }) }, button.text)))));
+function textField(window, item) {
+  return place(element("input", { type: "text", class: "dg-edit", value: item.text, disabled: !item.enabled,
+    "data-item": item.number, "aria-label": `item ${item.number}`,
+    onchange: (event) => userAction({ action: "type", window: window.id, text: event.target.value, item: item.number }),
+    onkeydown: (event) => { if (event.key === "Enter") event.target.blur(); } }), item.rect);
 }
 
 // The grip at the bottom right: dragging it resizes the window by whole dialog units.
 function resizeGrip(window, frame) {
-  const grip = element("div", { class: "dg-grip", title: "Drag to resize", "aria-label": "resize" });
+  const grip = element("div", { class: "dg-grip", title: "Drag to resize", "aria-label": `resize ${window.title}` });
   grip.addEventListener("pointerdown", (down) => {
     down.preventDefault();
     grip.setPointerCapture(down.pointerId);
-    const startWidth = frame.offsetWidth;
-    const startHeight = frame.offsetHeight;
+    const outline = element("div", { class: "dg-resize-outline" });
+    frame.append(outline);
     const move = (event) => {
-      frame.style.width = `${Math.max(40, startWidth + event.clientX - down.clientX)}px`;
-      frame.style.height = `${Math.max(40, startHeight + event.clientY - down.clientY)}px`;
+      outline.style.width = `${Math.max(20, frame.offsetWidth + event.clientX - down.clientX)}px`;
+      outline.style.height = `${Math.max(20, frame.offsetHeight + event.clientY - down.clientY)}px`;
     };
     const up = (event) => {
       grip.removeEventListener("pointermove", move);
       grip.removeEventListener("pointerup", up);
-      const dh = Math.round((event.clientX - down.clientX) / SCALE);
-      const dv = Math.round((event.clientY - down.clientY) / SCALE);
+      outline.remove();
+      const dh = window.growsHorizontally ? Math.round((event.clientX - down.clientX) / SCALE) : 0;
+      const dv = window.growsVertically ? Math.round((event.clientY - down.clientY) / SCALE) : 0;
       if (dh !== 0 || dv !== 0) userAction({ action: "resize", window: window.id, dh, dv });
-      else refresh();
     };
     grip.addEventListener("pointermove", move);
     grip.addEventListener("pointerup", up);
@@ -306,30 +319,49 @@ function resizeGrip(window, frame) {
   return grip;
 }
 
-function drawWindow(window) {
+function drawWindow(window, index) {
+  const svg = pictureOf(window, `w${index}-`);
   const isAlert = window.kind === "alert";
-  const title = element("div", { class: "dg-title" }, element("span", {}, window.title));
-  if (!isAlert) {
-    title.append(element("button", { type: "button", class: "dg-close", "aria-label": `close ${window.title}`,
-      onclick: () => userAction({ action: "close", window: window.id }) }, "×"));
-  }
-  const client = element("div", { class: "dg-client" }, ...(isAlert ? [drawAlert(window)] : drawItems(window)));
-  if (!isAlert) {
-    client.style.width = px(window.size.width);
-    client.style.height = px(window.size.height);
-  }
   const frame = element("div", {
-    class: `dg-window dg-${window.kind}${window.front ? " front" : ""}`,
-    "data-window": window.id, "data-kind": window.kind, role: isAlert ? "alertdialog" : "dialog",
-    "aria-label": window.title,
-  }, title, client);
-  if (!isAlert) frame.append(resizeGrip(window, client));
+    class: `dg-window dg-${window.kind}`, "data-window": window.id, "data-kind": window.kind,
+    role: isAlert ? "alertdialog" : "dialog", "aria-label": window.title,
+  }, svg);
+  const origin = clientOrigin(svg);
+  const client = element("div", { class: "dg-hits" });
+  client.style.left = px(origin.x);
+  client.style.top = px(origin.y);
+  frame.append(client);
+
+  for (const item of window.items) {
+    const group = svg.querySelector(`g.client > g[data-item="${item.number}"]`);
+    if (item.kind === "button" && group) {
+      makeButton(group, item.text, item.enabled, () => userAction({ action: "click", window: window.id, item: item.number }));
+    } else if (item.kind === "list") {
+      client.append(listRows(window, item));
+    } else if (item.kind === "edit") {
+      client.append(textField(window, item));
+    }
+  }
+  if (isAlert) {
+    for (const button of window.alert.buttons) {
+      const group = svg.querySelector(`g[data-button="${button.number}"]`);
+      if (group) makeButton(group, button.text, true, () => userAction({ action: "acknowledge", button: button.number }));
+    }
+  } else {
+    // The close box sits at the right end of the title bar.
+    const title = origin.y - origin.x;
+    const close = element("button", { type: "button", class: "dg-close", "aria-label": `close ${window.title}`,
+      onclick: () => userAction({ action: "close", window: window.id }) });
+    Object.assign(close.style, { right: px(origin.x), top: px(origin.x), width: px(title), height: px(title) });
+    frame.append(close);
+    if (window.growsHorizontally || window.growsVertically) frame.append(resizeGrip(window, frame));
+  }
   return frame;
 }
 
 function drawWindows(state) {
   const desktop = document.getElementById("desktop");
-  const windows = state.windows.map(drawWindow);
+  const windows = state.windows.map((window, index) => drawWindow(window, index));
   // While a modal dialog or an alert waits, it and the ones it opened stay above the shade.
   let modal = false;
   state.windows.forEach((window, index) => {

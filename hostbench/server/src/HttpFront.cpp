@@ -123,6 +123,24 @@ void AddRoutes(httplib::Server& http, UiQueue& queue, PageContext* const& contex
             Send(response, ErrorReply(error.status, error.what()));
         }
     });
+    http.Get("/api/picture", [&, call](const httplib::Request& request, httplib::Response& response) {
+        const std::string text = request.get_param_value("window");
+        int id = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (error != std::errc() || end != text.data() + text.size() || id <= 0 || id > 32767) {
+            Send(response, ErrorReply(400, "parameter \"window\": expected a window's resource id, saw \"" +
+                                               text + "\""));
+            return;
+        }
+        Job job;
+        job.query = [id] {
+            std::string png = WindowPng(static_cast<Int16>(id));
+            if (png.empty())
+                return ErrorReply(404, "no window " + std::to_string(id) + " is on screen");
+            return Reply{200, "image/png", std::move(png), {}};
+        };
+        call(response, std::move(job));
+    });
     http.Get("/api/script", [&, call](const httplib::Request&, httplib::Response& response) {
         Job job;
         job.query = [&context] { return ScriptReply(*context); };

@@ -3,6 +3,7 @@
 //
 //   GET  /, /index.html, /page.css, /page.js   the page (compiled in)
 //   GET  /api/state?from=N                    the state, with the transcript from line N
+//   GET  /api/picture?window=ID               a window on screen as the toolkit's PNG, at the page's scale
 //   GET  /api/script                          the session as a .qmr script (409 while a modal window waits)
 //   POST /api/ROUTE?from=N                    an action (see Requests.hpp); the reply holds "ok", "line",
 //                                             "failures" and the state after it: 200 when it was done, 409

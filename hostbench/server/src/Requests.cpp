@@ -186,6 +186,19 @@ std::string RowName(Int16 window, Int16 row) {
     return std::to_string(row);
 }
 
+// Whether the item is the window's only text field, which `type` finds without being told.
+bool IsOnlyTextField(Int16 window, Int16 item) {
+    try {
+        const std::vector<DG::Driver::ItemRef> items = WindowRef::ById(window).Items();
+        const auto edits = std::count_if(items.begin(), items.end(), [](const DG::Driver::ItemRef& each) {
+            return each.Kind() == DG::Driver::ItemKind::Edit;
+        });
+        return edits == 1 && WindowRef::ById(window).Item(item).Kind() == DG::Driver::ItemKind::Edit;
+    } catch (const DG::Driver::Refused&) {
+        return false; // the runner reports what is wrong
+    }
+}
+
 Int16 WindowField(const json& body) {
     return static_cast<Int16>(NumberField(body, "window", "the window's resource id", 1, 32767));
 }
@@ -196,7 +209,7 @@ Int16 DialogUnits(const json& body, const char* name) {
 
 std::string UserLine(const json& body, const PageContext&) {
     const std::string action =
-        TextField(body, "action", "click, select, double-click, type, resize, close or acknowledge");
+        TextField(body, "action", "click, select, double-click, scroll, type, resize, close or acknowledge");
     if (action == "click") {
         RequireOnly(body, {"action", "window", "item"});
         const Int16 window = WindowField(body);
@@ -209,13 +222,23 @@ std::string UserLine(const json& body, const PageContext&) {
         const auto row = static_cast<Int16>(NumberField(body, "row", "the list's row, from 1", 1, 32767));
         return action + " " + RowName(window, row) + InWindow(window);
     }
+    if (action == "scroll") {
+        RequireOnly(body, {"action", "window", "row"});
+        const Int16 window = WindowField(body);
+        const auto row =
+            static_cast<Int16>(NumberField(body, "row", "the row to show first, from 1", 1, 32767));
+        return "scroll " + std::to_string(row) + InWindow(window);
+    }
     if (action == "type") {
         RequireOnly(body, {"action", "window", "text", "item"});
         const Int16 window = WindowField(body);
         std::string line = "type " + Script::Quote(TextField(body, "text", "what the text field holds then"));
-        if (body.contains("item"))
-            line += " into " +
-                    std::to_string(NumberField(body, "item", "the text field's item number", 1, 32767));
+        if (body.contains("item")) {
+            const auto item =
+                static_cast<Int16>(NumberField(body, "item", "the text field's item number", 1, 32767));
+            if (!IsOnlyTextField(window, item))
+                line += " into " + std::to_string(item);
+        }
         return line + InWindow(window);
     }
     if (action == "resize") {
@@ -235,7 +258,7 @@ std::string UserLine(const json& body, const PageContext&) {
         return button == 1 ? "ok" : "acknowledge " + std::to_string(button);
     }
     Bad("field \"action\": no action \"" + action +
-        "\" (known: click, select, double-click, type, resize, close, acknowledge)");
+        "\" (known: click, select, double-click, scroll, type, resize, close, acknowledge)");
 }
 
 using LineMaker = std::function<std::string(const json&, const PageContext&)>;

@@ -13,6 +13,7 @@
 //   project/save  {}                                         project save "<the command line's --save file>"
 //   user          {"action": "click", "window": 31000, "item": 1}      click "Speichern" in 31000
 //                 {"action": "select" | "double-click", "window": 31000, "row": 2}
+//                 {"action": "scroll", "window": 31000, "row": 3}            scroll 3 in 31000
 //                 {"action": "type", "window": 31002, "text": "Tragwerk"}
 //                 {"action": "resize", "window": 31000, "dh": 30, "dv": 40}
 //                 {"action": "close", "window": 31000}

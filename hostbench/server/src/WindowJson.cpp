@@ -1,78 +1,92 @@
 #include "WindowJson.hpp"
 
 #include <DG/Driver.hpp>
+#include <DG/Picture.hpp>
+#include <DG/WindowModel.hpp>
 
 namespace Server {
 
 namespace {
 
-using DG::Driver::ItemKind;
-using DG::Driver::ItemRef;
 using DG::Driver::WindowKind;
 using DG::Driver::WindowRef;
+using nlohmann::json;
 
-nlohmann::json RectJson(const DG::Driver::Rect& rect) {
+json RectJson(const DG::Driver::Rect& rect) {
     return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
 }
 
-nlohmann::json ListJson(const ItemRef& list) {
-    nlohmann::json header = nlohmann::json::array();
-    for (Int16 field = 1; field <= list.TabFieldCount(); ++field)
-        header.push_back({{"text", list.HeaderText(field)}, {"size", list.HeaderSize(field)}});
+json ListJson(const DG::Driver::ListModel& list) {
+    json header = json::array();
+    for (const DG::Driver::HeaderField& field : list.header)
+        header.push_back({{"text", field.text}, {"size", field.size}});
     return {{"header", header},
-            {"rows", list.RowFields()},
-            {"selected", list.Selected()},
-            {"scrollTop", list.ScrollTop()}};
+            {"rows", list.rows},
+            {"selected", list.selected},
+            {"scrollTop", list.scrollTop},
+            {"headerHeight", list.headerHeight},
+            {"rowHeight", list.rowHeight}};
 }
 
-nlohmann::json ItemJson(const ItemRef& item) {
-    nlohmann::json json{{"number", item.Number()},
-                        {"kind", DG::Driver::KindName(item.Kind())},
-                        {"rect", RectJson(item.Rect())},
-                        {"text", item.Text()},
-                        {"enabled", item.IsEnabled()}};
-    if (item.Kind() == ItemKind::List)
-        json["list"] = ListJson(item);
+json ItemJson(const DG::Driver::ItemModel& item) {
+    json json{{"number", item.number},       {"kind", DG::Driver::KindName(item.kind)},
+              {"rect", RectJson(item.rect)}, {"text", item.text},
+              {"enabled", item.enabled},     {"focused", item.focused}};
+    if (item.kind == DG::Driver::ItemKind::List)
+        json["list"] = ListJson(item.list);
     return json;
 }
 
-nlohmann::json AlertJson(const WindowRef& window) {
-    const DG::Driver::AlertView view = window.Alert();
-    nlohmann::json buttons = nlohmann::json::array();
-    for (std::size_t i = 0; i < view.buttons.size(); ++i)
-        if (!view.buttons[i].empty())
-            buttons.push_back({{"number", i + 1}, {"text", view.buttons[i]}});
-    return {{"mainText", view.mainText}, {"detailText", view.detailText}, {"buttons", buttons}};
+json AlertJson(const DG::Driver::AlertModel& alert) {
+    json buttons = json::array();
+    for (const DG::Driver::AlertButton& button : alert.buttons)
+        buttons.push_back({{"number", button.number}, {"text", button.text}});
+    return {{"type", DG::Driver::KindName(alert.type)},
+            {"mainText", alert.mainText},
+            {"detailText", alert.detailText},
+            {"buttons", buttons}};
 }
 
-nlohmann::json WindowJson(const WindowRef& window, const WindowRef& front) {
-    const DG::Driver::Size size = window.Size();
-    nlohmann::json json{{"kind", DG::Driver::KindName(window.Kind())},
-                        {"id", window.Id()},
-                        {"title", window.Title()},
-                        {"size", {{"width", size.width}, {"height", size.height}}},
-                        {"visible", window.IsVisible()},
-                        {"eventProcessing", window.IsEventProcessing()},
-                        {"front", window == front}};
-    nlohmann::json items = nlohmann::json::array();
-    if (window.Kind() == WindowKind::Alert)
-        json["alert"] = AlertJson(window);
-    else
-        for (const ItemRef& item : window.Items())
-            items.push_back(ItemJson(item));
-    json["items"] = items;
+json WindowJson(const DG::Driver::WindowModel& window) {
+    json items = json::array();
+    for (const DG::Driver::ItemModel& item : window.items)
+        items.push_back(ItemJson(item));
+    json json{{"kind", DG::Driver::KindName(window.kind)},
+              {"id", window.id},
+              {"title", window.title},
+              {"size", {{"width", window.size.width}, {"height", window.size.height}}},
+              {"frame", DG::Driver::KindName(window.frame)},
+              {"visible", window.visible},
+              {"eventProcessing", window.eventProcessing},
+              {"front", window.front},
+              {"growsHorizontally", window.growsHorizontally},
+              {"growsVertically", window.growsVertically},
+              {"items", items},
+              {"svg", DG::Driver::DrawWindow(window, {PageScale}).svg}};
+    if (window.kind == WindowKind::Alert)
+        json["alert"] = AlertJson(window.alert);
     return json;
 }
 
 } // namespace
 
-nlohmann::json WindowsJson() {
-    const WindowRef front = WindowRef::Front();
-    nlohmann::json windows = nlohmann::json::array();
+json WindowsJson() {
+    json windows = json::array();
     for (const WindowRef& window : WindowRef::All())
         if (window.IsVisible())
-            windows.push_back(WindowJson(window, front));
+            windows.push_back(WindowJson(window.Model()));
     return windows;
+}
+
+std::string WindowPng(Int16 id) {
+    for (const WindowRef& window : WindowRef::All()) {
+        if (window.IsVisible() && window.Id() == id) {
+            const std::vector<std::uint8_t> png =
+                DG::Driver::ToPng(DG::Driver::DrawWindow(window.Model(), {PageScale}));
+            return std::string(png.begin(), png.end());
+        }
+    }
+    return "";
 }
 
 int ModalDepth() {

@@ -1,13 +1,23 @@
-// The module's windows on screen as JSON for the page: what the user sees of each (frame, items, a list's
-// rows and selection, an alert's texts and buttons), back to front.
+// The module's windows on screen as JSON for the page: each window's model (frame, items, a list's rows and
+// selection, an alert's texts and buttons, in dialog units) and its picture, the toolkit's own SVG of that
+// model, so the page shows the same drawing as the pictures of a storyboard.
 #pragma once
 
+#include <GSRoot/Definitions.hpp>
 #include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace Server {
 
+// Pixels per dialog unit of the pictures in the page.
+constexpr double PageScale = 1.5;
+
 // Shown palettes, running modal dialogs and open alerts, oldest first; the last modal one is in front.
 nlohmann::json WindowsJson();
+
+// The window's picture as the page shows it, as PNG bytes; empty when no window of that id is on screen.
+std::string WindowPng(Int16 id);
 
 // How many modal dialogs and alerts wait for the user, one inside the other; while any does, every other
 // window is behind it.
