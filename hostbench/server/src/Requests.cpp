@@ -24,7 +24,8 @@ using nlohmann::json;
 void RequireOnly(const json& body, std::initializer_list<const char*> known) {
     if (!body.is_object())
         Bad("the request's body must be a JSON object");
-    for (const auto& [key, value] : body.items()) {
+    for (const auto& field : body.items()) {
+        const std::string& key = field.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* name) { return key == name; })) {
             std::string names;
             for (const char* name : known)
