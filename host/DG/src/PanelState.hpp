@@ -67,7 +67,7 @@ public:
     void UserDoubleClick(ItemState& list, Int16 row);
 
     Driver::Size size;
-    Int16 focus = 0; // the edit item that has the keyboard focus; 0 none
+    Int16 focus = 0; // the item that has the keyboard focus (an edit at first, Tab moves it); 0 none yet
     bool growsHorizontally = false;
     bool growsVertically = false;
 

@@ -355,6 +355,10 @@ GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API
             code = state.project.CreateCombination(
                 *name, attribute->header.flags, attribute->layerComb.layerCount,
                 states ? std::move(*states) : std::vector<LayerState>(), &index);
+            // In a shared project a new combination is reserved for the user who made it, as a
+            // collaboration server does.
+            if (code == NoError && state.project.IsShared())
+                state.project.SetReserved(index, true);
             if (code == NoError && call.Tracing())
                 call.AddDetail(
                     DescribeStoredStates(state.project, state.project.FindCombination(index)->states));

@@ -73,7 +73,11 @@ void LayerSet(Runner::State& state, const Command& command) {
 
 void CombinationAdd(Runner::State& state, const Command& command) {
     UserEdit(state, command);
-    state.host.GetProject().AddCombinationFromLayers(ToUniString(command.args[0].text));
+    Bench::Project& project = state.host.GetProject();
+    const API_AttributeIndex index = project.AddCombinationFromLayers(ToUniString(command.args[0].text));
+    // In a shared project what the user creates is reserved for the user, as a collaboration server does.
+    if (project.IsShared())
+        project.SetReserved(index, true);
 }
 
 void CombinationRename(Runner::State& state, const Command& command) {

@@ -51,9 +51,19 @@ void ExpectCombination(Runner::State& state, const Command& command) {
         ExpectStoredLayer(project, combination, command.options.at("layer"));
 }
 
+// `expect no-combination` matches names exactly, as `expect combination` does; `any-case` asks for no name
+// equal without regard to case, as the host compares names.
 void ExpectNoCombination(Runner::State& state, const Command& command) {
-    const Bench::LayerCombination* found =
-        state.host.GetProject().FindCombination(ToUniString(command.args[0].text));
+    const Bench::Project& project = state.host.GetProject();
+    const std::string& name = command.args[0].text;
+    const Bench::LayerCombination* found = nullptr;
+    if (command.HasOption("any-case")) {
+        found = project.FindCombination(ToUniString(name));
+    } else {
+        for (const Bench::LayerCombination& each : project.Combinations())
+            if (each.name.ToUtf8() == name)
+                found = &each;
+    }
     if (found != nullptr)
         Expected("no layer combination " + Quote(command.args[0].text),
                  Quote(found->name.ToUtf8()) + " at index " + std::to_string(found->index));

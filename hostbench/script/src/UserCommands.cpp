@@ -101,6 +101,21 @@ void Acknowledge(Runner::State& state, int button) {
     state.host.AsUser([&] { window.Acknowledge(button); });
 }
 
+DG::Driver::Key KeyOf(const std::string& word) {
+    using DG::Driver::Key;
+    for (const Key key : {Key::Enter, Key::Escape, Key::Up, Key::Down, Key::Tab})
+        if (word == DG::Driver::KeyName(key))
+            return key;
+    throw Failure("unknown key " + word);
+}
+
+void PressKey(Runner::State& state, const Command& command) {
+    const WindowRef window = TargetWindow(command);
+    const DG::Driver::Key key = KeyOf(command.args[0].text);
+    Announce(state, "key " + command.args[0].text, window);
+    state.host.AsUser([&] { window.Key(key); });
+}
+
 void ExpectRefused(Runner::State& state, const Command& command) {
     const Command& action = *command.args[0].command;
     try {
@@ -120,6 +135,7 @@ void AddUserHandlers(HandlerTable& table) {
     table["double-click"] = DoubleClick;
     table["type"] = Type;
     table["scroll"] = Scroll;
+    table["key"] = PressKey;
     table["resize"] = Resize;
     table["close"] = Close;
     table["acknowledge"] = [](Runner::State& state, const Command& command) {

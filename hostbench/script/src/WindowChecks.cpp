@@ -67,6 +67,17 @@ void ExpectSelected(Runner::State&, const Command& command) {
     });
 }
 
+void ExpectFocus(Runner::State&, const Command& command) {
+    const Arg& wanted = command.args[0];
+    const std::string what = wanted.IsWord("none") ? std::string("no item with the focus")
+                                                   : "the focus on item " + wanted.ToString();
+    Reading(what, [&] {
+        const Int16 focus = TargetWindow(command).Focus();
+        if (focus != (wanted.IsWord("none") ? 0 : wanted.number))
+            Expected(what, focus == 0 ? std::string("none") : "item " + std::to_string(focus));
+    });
+}
+
 void ExpectListCalls(Runner::State& state, const Command& command) {
     const std::vector<std::string> wanted =
         command.Has(0) ? command.args[0].texts : std::vector<std::string>{};
@@ -224,6 +235,7 @@ void AddWindowCheckHandlers(HandlerTable& table) {
     table["expect palettes"] = ExpectPalettes;
     table["expect list-calls"] = ExpectListCalls;
     table["expect scroll"] = ExpectScroll;
+    table["expect focus"] = ExpectFocus;
     table["expect column"] = ExpectColumn;
 }
 

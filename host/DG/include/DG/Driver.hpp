@@ -48,6 +48,11 @@ struct Size {
 };
 
 enum class WindowKind { Modal, Palette, Alert };
+
+// The keys the toolkit acts on (WindowRef::Key).
+enum class Key { Enter, Escape, Up, Down, Tab };
+// "enter", "escape", "up", "down", "tab".
+const char* KeyName(Key key);
 enum class ItemKind { Button, List, Text, Edit };
 
 // What a window and an item look like right now (<DG/WindowModel.hpp>).
@@ -189,6 +194,21 @@ public:
     void Close() const;
     // An alert: presses button `button` (1 to 3, one the alert has).
     void Acknowledge(int button = 1) const;
+    // A key the user presses in the window, as the host's toolkit handles it:
+    //   Enter   a modal dialog's default button (item 1) is clicked; an alert closes with its default
+    //           button (1)
+    //   Escape  a modal dialog's cancel button (item 2) is clicked; an alert closes with its default button
+    //   Up/Down the selection of the list that has the focus moves one row (from none: the first or the last
+    //           row); no notification, as for a selection with the mouse
+    //   Tab     the focus moves to the next enabled item that takes it (text fields, lists, buttons), around
+    // Refused where the toolkit ignores the key: Enter or Escape in a palette (it has no default or cancel
+    // button), or where that button is missing or disabled; an arrow key when the focus is on no list, the
+    // list is empty, or the selection is at that end already; Tab in an alert or where no item takes the
+    // focus; and wherever the user cannot act (a hidden palette, a window behind a modal one, ...).
+    void Key(Driver::Key key) const;
+    // The item with the keyboard focus: at first the first enabled text field, else the first list, else
+    // the first button; 0 when no item takes it.
+    Int16 Focus() const;
 
     AlertView Alert() const;
 
