@@ -225,6 +225,20 @@ TEST(BenchLoader, ListsExactlyWhatAModuleFileExports) {
     std::filesystem::remove(notes);
 }
 
+TEST(BenchLoader, AnOlderHostHandsOverASmallerTableThatSaysItsSize) {
+    Host host;
+    host.Open(ProbePath("bench-probe"));
+    host.ActAsOlderHost(6);
+    EXPECT_EQ(host.HandOver(), APIERR_BADPARS) << "the probe refuses what does not fit";
+    BenchTest::HasLine(host, LineKind::Call,
+                       "SetImportedFuncAddrs(an older host's table of 56 bytes, 6 services)");
+    EXPECT_EQ(host.Describe(), API_AddOnLoad_Declined) << "it has no table";
+    host.ActAsOlderHost(std::nullopt);
+    EXPECT_EQ(host.HandOver(), NoError);
+    EXPECT_EQ(host.Describe(), API_AddOnLoad_Normal);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
 TEST(BenchLoader, OnlyOneHostAtATime) {
     Host first;
     EXPECT_THROW(Host second, Error);

@@ -157,8 +157,10 @@ PROBE_EXPORT void GetExportedFuncAddrs(API_EntryTable* table) {
 #if !defined(PROBE_NO_SETIMPORTED)
 PROBE_EXPORT GSErrCode SetImportedFuncAddrs(const API_ServiceTable* table) {
     OwnResources();
+    // A table that does not fit (an older host's, smaller) is refused before anything else of it is read.
+    if (const GSErrCode refused = ACAPI_SetServiceTable(table))
+        return refused;
     std::memcpy(&handedOverTable, table, sizeof(API_ServiceTable));
-    ACAPI_SetServiceTable(table);
     return NoError;
 }
 #endif

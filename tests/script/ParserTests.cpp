@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect result 256",
                 "N|unwritten must be between 0 and 255, saw 256; usage: expect result N|unwritten"},
         BadLine{"event 0x100000000",
-                "EVENT must be between 0 and 4294967295, saw 0x100000000; usage: event EVENT"},
+                "EVENT must be between 0 and 4294967295, saw 0x100000000; usage: event EVENT [unsubscribed]"},
         BadLine{"fault HostGetAttribute -2147483649",
                 "CODE must be between -2147483648 and 4294967295, saw "
                 "-2147483649; usage: fault OPERATION CODE... [times N] [after N] [always] [call N] [work] "

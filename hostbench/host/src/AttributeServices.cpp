@@ -134,6 +134,8 @@ GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector
     indices.reserve(attributes.size());
     for (const Attribute& attribute : attributes)
         indices.push_back(attribute.index);
+    if (state.misbehaviour.deliversARecordTwice && !indices.empty())
+        indices.push_back(indices.front()); // a misbehaving host: the first record once more, at the end
     std::size_t delivered = 0;
     const std::optional<Int32> limit = call.DeliveryLimit();
     for (std::size_t position = 0; position < indices.size(); ++position) {

@@ -9,6 +9,8 @@
 #include <GSRoot/DBPrintf.hpp>
 #include <RS/RS.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -181,6 +183,14 @@ std::vector<std::string> Host::ModuleExports() const {
     return Bench::ModuleExports(state->modulePath);
 }
 
+void Host::ActAsOlderHost(std::optional<UInt32> services) {
+    state->olderTableServices = services;
+    state->transcript.Add(LineKind::Fault,
+                          services ? "the host hands over an older host's service table of " +
+                                         std::to_string(*services) + " services"
+                                   : std::string("the host hands over its whole service table again"));
+}
+
 void Host::OverwriteServiceTable(UInt8 pattern) {
     std::memset(&state->table, pattern, sizeof state->table);
     state->transcript.Add(LineKind::Fault,
@@ -196,11 +206,26 @@ GSErrCode Host::HandOver() {
         if (state->removedServices.test(static_cast<std::size_t>(operation)))
             arguments += ", no " + std::string(OperationName(operation));
     }
+    const API_ServiceTable* handed = &state->table;
+    if (state->olderTableServices) {
+        // An older host's table ends after its last service: exactly that many bytes, so that a module
+        // reading past them reads past the allocation.
+        const std::size_t services = std::min<std::size_t>(*state->olderTableServices, OperationCount);
+        const std::size_t size = offsetof(API_ServiceTable, registerMenu) + services * sizeof(void*);
+        state->olderTable.assign(reinterpret_cast<const unsigned char*>(&state->table),
+                                 reinterpret_cast<const unsigned char*>(&state->table) + size);
+        const auto tableSize = static_cast<UInt32>(size);
+        std::memcpy(state->olderTable.data() + offsetof(API_ServiceTable, tableSize), &tableSize,
+                    sizeof tableSize);
+        handed = reinterpret_cast<const API_ServiceTable*>(state->olderTable.data());
+        arguments = "an older host's table of " + std::to_string(size) + " bytes, " +
+                    std::to_string(services) + " services";
+    }
     API_SetImportedFuncAddrsProc* setImported = state->library->SetImportedFuncAddrs();
     const auto result = CallModule(
-        *state, API_SetImportedFuncAddrsName, arguments, [&] { return setImported(&state->table); },
-        CodeText);
-    state->handedOver = true;
+        *state, API_SetImportedFuncAddrsName, arguments, [&] { return setImported(handed); }, CodeText);
+    // A module that refused the table has none: its entry points do nothing.
+    state->handedOver = result == NoError;
     if (state->phase == Phase::Loaded)
         state->phase = Phase::HandedOver;
     return result.value_or(APIERR_BADPARS);

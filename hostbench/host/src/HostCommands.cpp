@@ -50,9 +50,30 @@ void Host::OpenProject(Project project) {
     if (running)
         SendEvent(ProjectEvent_Close);
     state->project = std::move(project);
+    state->project.AllowDuplicateCombinationNames(state->misbehaviour.allowsDuplicateNames);
     state->Note("project opened: " + ProjectSummary(state->project));
     if (running)
         SendEvent(ProjectEvent_Open);
+}
+
+// ----- A misbehaving host
+
+void Host::SetMisbehaviour(const HostMisbehaviour& misbehaviour) {
+    const auto tell = [this](bool before, bool after, const char* what) {
+        if (before != after)
+            state->transcript.Add(LineKind::Fault,
+                                  std::string(after ? "the host now " : "the host no longer ") + what);
+    };
+    tell(state->misbehaviour.deliversARecordTwice, misbehaviour.deliversARecordTwice,
+         "delivers the first record of every enumeration twice");
+    tell(state->misbehaviour.allowsDuplicateNames, misbehaviour.allowsDuplicateNames,
+         "lets a combination take a name that another one has");
+    state->misbehaviour = misbehaviour;
+    state->project.AllowDuplicateCombinationNames(misbehaviour.allowsDuplicateNames);
+}
+
+const HostMisbehaviour& Host::Misbehaviour() const {
+    return state->misbehaviour;
 }
 
 // ----- The service table
@@ -104,6 +125,22 @@ GSErrCode Host::RunMenu(Int16 resourceId, Int16 itemIndex) {
     const API_MenuParams params{resourceId, itemIndex};
     const auto result = CallModule(
         *state, "MenuCommandHandler", MenuText(*menu) + ", item " + std::to_string(itemIndex),
+        [&] { return handler(&params); },
+        [&](GSErrCode code) { return HandlerResult(*state, "MenuCommandHandler", code); });
+    return result.value_or(APIERR_BADPARS);
+}
+
+GSErrCode Host::RunUnregisteredMenu(Int16 resourceId, Int16 itemIndex) {
+    state->RequireRunning("run a menu command");
+    const auto installed = std::find_if(state->menus.begin(), state->menus.end(),
+                                        [](const Menu& menu) { return menu.handler != nullptr; });
+    if (installed == state->menus.end())
+        throw Error("the module installed no menu handler");
+    API_MenuCommandHandlerProc* handler = installed->handler;
+    const API_MenuParams params{resourceId, itemIndex};
+    const auto result = CallModule(
+        *state, "MenuCommandHandler",
+        "menu " + std::to_string(resourceId) + " (not registered), item " + std::to_string(itemIndex),
         [&] { return handler(&params); },
         [&](GSErrCode code) { return HandlerResult(*state, "MenuCommandHandler", code); });
     return result.value_or(APIERR_BADPARS);

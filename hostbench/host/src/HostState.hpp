@@ -44,6 +44,7 @@ struct Host::State {
     Transcript transcript;
     Faults faults;
     HostOptions options;
+    HostMisbehaviour misbehaviour;
 
     Phase phase = Phase::NotLoaded;
     std::unique_ptr<ModuleLibrary> library;
@@ -54,6 +55,8 @@ struct Host::State {
     AddOnDescription description;
     std::bitset<OperationCount> removedServices;
     API_ServiceTable table{};
+    std::optional<UInt32> olderTableServices; // an older host's table: that many services
+    std::vector<unsigned char> olderTable;    // what was handed over then
     bool handedOver = false;
     bool released = false;
 

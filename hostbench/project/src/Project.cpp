@@ -116,7 +116,7 @@ bool Project::LayerNameInUse(const GS::UniString& name, API_AttributeIndex excep
 }
 
 bool Project::CombinationNameInUse(const GS::UniString& name, API_AttributeIndex except) const {
-    return FindByName(combinations, combinationNames, name, except) != nullptr;
+    return !duplicateNamesAllowed && FindByName(combinations, combinationNames, name, except) != nullptr;
 }
 
 void Project::RequireFreeLayerName(const GS::UniString& name, API_AttributeIndex except) const {

@@ -75,6 +75,22 @@ void RestoreSlot(Runner::State& state, const Command& command) {
     state.host.RestoreService(OperationOf(command.args[0]));
 }
 
+void Misbehave(Runner::State& state, const Command& command) {
+    Bench::HostMisbehaviour misbehaviour = state.host.Misbehaviour();
+    const bool on = command.args[1].IsWord("on");
+    if (command.args[0].IsWord("duplicate-record"))
+        misbehaviour.deliversARecordTwice = on;
+    else
+        misbehaviour.allowsDuplicateNames = on;
+    state.host.SetMisbehaviour(misbehaviour);
+}
+
+void OlderHost(Runner::State& state, const Command& command) {
+    const Arg& services = command.args[0];
+    state.host.ActAsOlderHost(
+        services.IsWord("off") ? std::nullopt : std::optional<UInt32>(static_cast<UInt32>(services.number)));
+}
+
 void FailAllocation(Runner::State& state, const Command& command) {
     state.host.FailNthAllocation(static_cast<UInt64>(command.args[0].number));
 }
@@ -87,6 +103,8 @@ void AddFaultHandlers(HandlerTable& table) {
     table["remove-slot"] = RemoveSlot;
     table["restore-slot"] = RestoreSlot;
     table["fail-allocation"] = FailAllocation;
+    table["older-host"] = OlderHost;
+    table["misbehave"] = Misbehave;
 }
 
 } // namespace Script

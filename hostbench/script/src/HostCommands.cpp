@@ -26,7 +26,7 @@ void Event(Runner::State& state, const Command& command) {
         value = Bench::ParseProjectEvent(event.text);
     if (!value)
         throw Failure("unknown event \"" + event.text + "\" (known: " + KnownEventNames() + ", or a number)");
-    state.host.SendEvent(*value);
+    state.host.SendEvent(*value, 0, command.HasOption("unsubscribed"));
 }
 
 std::string KnownMenus(const Bench::Host& host) {
@@ -49,6 +49,17 @@ const Bench::Menu& FindMenu(const Bench::Host& host, const Arg& menu) {
 void Menu(Runner::State& state, const Command& command) {
     if (state.modalDepth > 0)
         throw Failure("the host's menus cannot be used while the module waits in a modal window");
+    if (command.HasOption("unregistered")) {
+        if (!command.args[0].IsNumber())
+            throw Failure("an unregistered menu command is named by its id");
+        const auto id = static_cast<Int16>(command.args[0].number);
+        if (state.host.FindMenu(id) != nullptr)
+            throw Failure("the module registered menu " + std::to_string(id));
+        state.Transcript().Add(Bench::LineKind::User,
+                               "menu " + std::to_string(id) + ", which the module did not register");
+        state.host.RunUnregisteredMenu(id);
+        return;
+    }
     const Bench::Menu& menu = FindMenu(state.host, command.args[0]);
     const Arg* item = command.Option("item");
     state.Transcript().Add(Bench::LineKind::User, "menu " + Quote(menu.text));

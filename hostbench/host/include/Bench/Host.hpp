@@ -56,6 +56,12 @@
 
 namespace Bench {
 
+// A misbehaving host, each way an explicit mode; all off at start.
+struct HostMisbehaviour {
+    bool deliversARecordTwice = false; // every enumeration delivers its first record again after the last
+    bool allowsDuplicateNames = false; // a combination the module creates or renames may take a name in use
+};
+
 struct HostOptions {
     // A "host" line for every service call, with what it changed. Off for benchmarks: then no call is
     // formatted and no change is summarised.
@@ -143,6 +149,9 @@ public:
     const Faults& GetFaults() const;
     void SetOptions(const HostOptions& options);
     const HostOptions& Options() const;
+    // Writes a "fault" line for each mode that changes; the modes hold for every project opened later too.
+    void SetMisbehaviour(const HostMisbehaviour& misbehaviour);
+    const HostMisbehaviour& Misbehaviour() const;
 
     // ----- The module (see the steps above)
     void Load(const std::filesystem::path& module);
@@ -174,6 +183,10 @@ public:
     void RemoveService(Operation operation);
     void RestoreService(Operation operation);
     bool OffersService(Operation operation) const;
+    // From the next hand-over on, the host hands over an older host's table, which ends after its first
+    // `services` slots and says so in its tableSize (the interface stamp is the same); nothing: the whole
+    // table again. A module must refuse a table smaller than it needs rather than read past it.
+    void ActAsOlderHost(std::optional<UInt32> services);
     // The host overwrites its own copy of the table, the one it handed over, with `pattern`: a module that
     // kept the host's pointer instead of a copy now calls whatever that makes of its slots.
     void OverwriteServiceTable(UInt8 pattern = 0);
@@ -186,12 +199,15 @@ public:
     // code. Throws Bench::Error when the module is not running, or the menu is unknown or has no handler.
     GSErrCode RunMenu(Int16 resourceId, Int16 itemIndex = 1);
     GSErrCode RunMenu(std::string_view text);
+    // A misbehaving host: a menu command for `resourceId`, which the module did not register, to the handler
+    // of its first menu that has one. Throws Bench::Error when the module is not running or installed none.
+    GSErrCode RunUnregisteredMenu(Int16 resourceId, Int16 itemIndex = 1);
 
     // ----- Project events
     GSFlags EventMask() const; // 0 while none is subscribed
     // Sends `event` to the module's event handler when the module is running and the event has a bit in the
-    // mask (or `evenIfNotSubscribed`). Returns the handler's code, or nothing when it was not sent (the
-    // transcript says why).
+    // mask (or `evenIfNotSubscribed`, as a misbehaving host does). Returns the handler's code, or nothing
+    // when it was not sent (the transcript says why).
     std::optional<GSErrCode> SendEvent(API_NotifyEventID event, Int32 param = 0,
                                        bool evenIfNotSubscribed = false);
 

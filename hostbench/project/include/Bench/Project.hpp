@@ -108,6 +108,8 @@ public:
     // current and changes no layer.
     void MakeCurrent(API_AttributeIndex index);
     void SetShared(bool isShared);
+    // A misbehaving host's project: combination names need not be unique (off at start).
+    void AllowDuplicateCombinationNames(bool allow) { duplicateNamesAllowed = allow; }
     void SetReserved(API_AttributeIndex combination, bool isReserved);
 
     // Loading a saved project: attributes with their own indices (1 to MaxAttributeIndex and not yet used,
@@ -166,6 +168,7 @@ private:
     API_AttributeIndex nextLayerIndex = 1;
     API_AttributeIndex nextCombinationIndex = 1;
     bool shared = false;
+    bool duplicateNamesAllowed = false;
     UInt64 revision = 0;
 };
 
