@@ -1,6 +1,8 @@
 // UniString::Printf: the conversions the host's texts use, safe against missing and mismatched arguments.
 #include <GSRoot/UniString.hpp>
 
+#include "ConversionFailures.hpp"
+
 namespace GS {
 
 namespace {
@@ -84,6 +86,8 @@ bool IsConversion(char16_t unit) noexcept {
 } // namespace
 
 UniString UniString::Format(const UniString& format, const FormatArgument* arguments, std::size_t count) {
+    if (detail::ConversionFailures::Take(detail::ConversionFailures::Get().formats))
+        return UniString();
     const char16_t* text = format.ToUStr();
     const UInt32 textLength = format.GetLength();
     UniString result;

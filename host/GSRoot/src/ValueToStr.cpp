@@ -1,9 +1,39 @@
 #include <GSRoot/ValueToStr.hpp>
 
+#include "ConversionFailures.hpp"
+
 namespace GS {
+
+namespace detail {
+
+ConversionFailures& ConversionFailures::Get() {
+    static ConversionFailures failures;
+    return failures;
+}
+
+bool ConversionFailures::Take(std::atomic<UInt32>& counter) noexcept {
+    UInt32 left = counter.load();
+    while (left > 0 && !counter.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+} // namespace detail
+
+void FailNextNumberConversions(UInt32 count) noexcept {
+    detail::ConversionFailures::Get().numbers = count;
+}
+
+void FailNextTextFormats(UInt32 count) noexcept {
+    detail::ConversionFailures::Get().formats = count;
+}
 
 bool valuetostr(Int32 value, char16_t* buffer, UInt32 bufferSize) noexcept {
     if (buffer == nullptr || bufferSize == 0) {
+        return false;
+    }
+    if (detail::ConversionFailures::Take(detail::ConversionFailures::Get().numbers)) {
+        buffer[0] = u'\0';
         return false;
     }
     char16_t reversed[11]; // ten digits of 2^31 and a sign

@@ -111,6 +111,14 @@ bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 in
     }
 }
 
+void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept {
+    try {
+        RS::ResourceImageCache::Instance().Withhold(type, id, withheld);
+    } catch (...) {
+        // Out of memory: nothing is withheld.
+    }
+}
+
 GSResModule RSOpenResourceFile(const char* path) noexcept {
     if (path == nullptr) {
         return InvalidResModule;

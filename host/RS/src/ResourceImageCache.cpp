@@ -41,9 +41,23 @@ const std::vector<std::uint8_t>* ResourceImageCache::FindLocked(GSResModule modu
     return entry == image->second.end() ? nullptr : &entry->record;
 }
 
+void ResourceImageCache::Withhold(GSResType type, GSResID id, bool withhold) {
+    std::lock_guard lock(mutex);
+    if (withhold)
+        withheld.emplace(type, id);
+    else
+        withheld.erase({type, id});
+}
+
+bool ResourceImageCache::IsWithheldLocked(GSResType type, GSResID id) const {
+    return withheld.count({type, id}) != 0;
+}
+
 const std::vector<std::uint8_t>* ResourceImageCache::Find(GSResModule module, GSResType type, GSResID id,
                                                           Int32 language) const {
     std::lock_guard lock(mutex);
+    if (IsWithheldLocked(type, id))
+        return nullptr;
     return FindLocked(module, MatchById(type, id, language));
 }
 
@@ -59,6 +73,8 @@ const std::vector<std::uint8_t>* ResourceImageCache::FindByName(GSResModule modu
 std::optional<std::vector<std::uint8_t>> ResourceImageCache::Copy(GSResModule module, GSResType type,
                                                                   GSResID id, Int32 language) const {
     std::lock_guard lock(mutex);
+    if (IsWithheldLocked(type, id))
+        return std::nullopt;
     const std::vector<std::uint8_t>* record = FindLocked(module, MatchById(type, id, language));
     return record == nullptr ? std::nullopt : std::optional(*record);
 }

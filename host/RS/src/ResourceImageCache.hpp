@@ -7,7 +7,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RS {
@@ -31,8 +33,12 @@ public:
     std::optional<std::vector<std::uint8_t>> Copy(GSResModule module, GSResType type, GSResID id,
                                                   Int32 language) const;
 
+    // The host's fault injection: records of `type` and `id` are not found in any image while withheld.
+    void Withhold(GSResType type, GSResID id, bool withheld);
+
 private:
     ResourceImageCache() = default;
+    bool IsWithheldLocked(GSResType type, GSResID id) const;
 
     // Call with the lock held.
     template <typename Match>
@@ -41,6 +47,7 @@ private:
     mutable std::mutex mutex;
     std::map<GSResModule, std::vector<ImageEntry>> images;
     GSResModule nextHandle = 1;
+    std::set<std::pair<GSResType, GSResID>> withheld;
 };
 
 } // namespace RS

@@ -7,6 +7,7 @@
 
 #include <Bench/HostCode.hpp>
 #include <GSRoot/DBPrintf.hpp>
+#include <GSRoot/ValueToStr.hpp>
 #include <RS/RS.hpp>
 
 #include <algorithm>
@@ -102,6 +103,10 @@ Host::~Host() {
     } catch (...) {
         // Nothing is left to tell: the transcript goes with the host.
     }
+    for (const auto& [type, id] : state->failingResources)
+        RSWithholdResource(type, id, false);
+    GS::FailNextNumberConversions(0);
+    GS::FailNextTextFormats(0);
     DG::Driver::SetListener(state->previousListener);
     GS::SetDebugLogSink(nullptr, nullptr);
     DeactivateHost(state.get());

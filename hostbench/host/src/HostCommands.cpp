@@ -9,6 +9,8 @@
 #include <Bench/Events.hpp>
 #include <Bench/HostCode.hpp>
 #include <GSRoot/MemoryManager.hpp>
+#include <GSRoot/ValueToStr.hpp>
+#include <RS/RS.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -280,6 +282,32 @@ void Host::ClearFault(Operation operation) {
 void Host::ClearFaults() {
     state->faults.ClearAll();
     state->transcript.Add(LineKind::Fault, "every operation works again");
+}
+
+void Host::FailResource(const std::string& type, GSResID id, bool failing) {
+    if (type.size() != 4)
+        throw Error("a resource type has four characters, like \"GSDG\": saw " + Quoted(type));
+    const char tag[5] = {type[0], type[1], type[2], type[3], '\0'};
+    const GSResType resType = GSResTypeTag(tag);
+    RSWithholdResource(resType, id, failing);
+    if (failing)
+        state->failingResources.emplace(resType, id);
+    else
+        state->failingResources.erase({resType, id});
+    state->transcript.Add(LineKind::Fault, "the module's resource " + Quoted(type) + " " +
+                                               std::to_string(id) +
+                                               (failing ? " fails to load" : " loads again"));
+}
+
+void Host::FailNumberConversions(UInt32 count) {
+    state->transcript.Add(LineKind::Fault,
+                          "the next " + std::to_string(count) + " number-to-text conversions fail");
+    GS::FailNextNumberConversions(count);
+}
+
+void Host::FailTextFormats(UInt32 count) {
+    state->transcript.Add(LineKind::Fault, "the next " + std::to_string(count) + " text formats fail");
+    GS::FailNextTextFormats(count);
 }
 
 void Host::FailNthAllocation(UInt64 n) {

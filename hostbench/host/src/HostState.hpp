@@ -8,7 +8,9 @@
 #include <bitset>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
 namespace Bench {
 
@@ -45,6 +47,7 @@ struct Host::State {
     Faults faults;
     HostOptions options;
     HostMisbehaviour misbehaviour;
+    std::set<std::pair<GSResType, GSResID>> failingResources;
 
     Phase phase = Phase::NotLoaded;
     std::unique_ptr<ModuleLibrary> library;

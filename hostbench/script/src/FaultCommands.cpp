@@ -85,6 +85,18 @@ void Misbehave(Runner::State& state, const Command& command) {
     state.host.SetMisbehaviour(misbehaviour);
 }
 
+void FailResource(Runner::State& state, const Command& command, bool failing) {
+    state.host.FailResource(command.args[0].text, static_cast<GSResID>(command.args[1].number), failing);
+}
+
+void FailConversion(Runner::State& state, const Command& command) {
+    const auto count = command.Has(1) ? static_cast<UInt32>(command.args[1].number) : UInt32{1};
+    if (command.args[0].IsWord("number"))
+        state.host.FailNumberConversions(count);
+    else
+        state.host.FailTextFormats(count);
+}
+
 void OlderHost(Runner::State& state, const Command& command) {
     const Arg& services = command.args[0];
     state.host.ActAsOlderHost(
@@ -105,6 +117,13 @@ void AddFaultHandlers(HandlerTable& table) {
     table["fail-allocation"] = FailAllocation;
     table["older-host"] = OlderHost;
     table["misbehave"] = Misbehave;
+    table["fail-conversion"] = FailConversion;
+    table["fail-resource"] = [](Runner::State& state, const Command& command) {
+        FailResource(state, command, true);
+    };
+    table["restore-resource"] = [](Runner::State& state, const Command& command) {
+        FailResource(state, command, false);
+    };
 }
 
 } // namespace Script

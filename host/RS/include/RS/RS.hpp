@@ -67,6 +67,12 @@ bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 in
 // ---------------------------------------------------------------------------------------------------------
 // Host side only: the bench and the tests open images this way. The add-on never calls these.
 
+// Makes every lookup of the record of `type` and `id` fail (RSGetResource, RSGetIndString_ParamAdapter), in
+// every image, as when the module's file lacks it, until it is withheld no more; the toolkit then gives the
+// module what it gives for a missing resource. Any thread; never throws (a failed allocation withholds
+// nothing).
+void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept;
+
 // Opens the resource image of a file: a module file that carries the ".qmr.resources" section, or a file
 // that holds a bare resource image (what the resource compiler writes). Same results as
 // RSInitModuleImageCache.

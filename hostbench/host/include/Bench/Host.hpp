@@ -239,6 +239,15 @@ public:
     void ClearFaults();
     // The n-th allocation through GS::MemoryManager from now fails (0 disarms).
     void FailNthAllocation(UInt64 n);
+    // The module's resource of `type` ("GSDG", "GALR", "STRS", as a tag) and `id` fails to load, or loads
+    // again: the toolkit then gives the module a window whose GetId is 0, an alert that shows nothing, a
+    // string lookup that fails. Throws Bench::Error for a type that is not four characters. The host's own
+    // reading of the module's menus meets the same. Withdrawn when the Host goes.
+    void FailResource(const std::string& type, GSResID id, bool failing = true);
+    // The next `count` number-to-text conversions (GS::valuetostr) fail, or the next `count` text formats
+    // (GS::UniString::Printf) give the empty string (0 disarms); disarmed when the Host goes.
+    void FailNumberConversions(UInt32 count);
+    void FailTextFormats(UInt32 count);
 
     // ----- Checks
     const std::optional<std::string>& FirstViolation() const;
