@@ -275,6 +275,7 @@ template <class Observer, class Each>
 void PanelState::NotifyItemObservers(ItemState& item, const char* notification, Each&& each) {
     const std::weak_ptr<char> alive = life;
     const Int16 id = Id();
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): observers may detach others meanwhile
     const std::vector<ItemObserver*> snapshot = item.Observers();
     ++notifying;
     for (ItemObserver* observer : snapshot) {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 namespace GS {
 
@@ -25,9 +26,11 @@ struct DebugLog {
     }
 };
 
-// Never destroyed: static objects may still log while the process tears them down.
+// Never destroyed: static objects may still log while the process tears them down. Built in static storage,
+// so that the first line logged needs no allocation that could fail.
 DebugLog& TheDebugLog() noexcept {
-    static DebugLog* const log = new DebugLog;
+    alignas(DebugLog) static unsigned char storage[sizeof(DebugLog)];
+    static DebugLog* const log = new (storage) DebugLog;
     return *log;
 }
 

@@ -103,9 +103,9 @@ UniString::UniString(const char16_t* utf16) {
     }
 }
 
-UniString::UniString(const char16_t* utf16, UInt32 unitCount) {
+UniString::UniString(const char16_t* utf16, UInt32 length) {
     if (utf16 != nullptr) {
-        AssignUnits(utf16, unitCount);
+        AssignUnits(utf16, length);
     }
 }
 

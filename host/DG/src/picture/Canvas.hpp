@@ -42,7 +42,7 @@ double TitleBarHeight(Driver::FrameKind frame);
 void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Size outer);
 void DrawSizeGrip(Canvas& canvas, Driver::Size client);
 void DrawItem(Canvas& canvas, const Driver::ItemModel& item);
-void DrawList(Canvas& canvas, const Driver::ItemModel& list);
+void DrawList(Canvas& canvas, const Driver::ItemModel& item);
 void DrawAlert(Canvas& canvas, const Driver::AlertModel& alert, const AlertLayout& layout);
 // A push button; `isDefault` gives it the default button's ring.
 void DrawButton(Canvas& canvas, const Driver::Rect& rect, const std::string& label, const Driver::Font& font,

@@ -51,6 +51,7 @@ void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Size o
     if (palette)
         canvas.svg.Text(theme::Border + 6, baseline, window.title, font, text);
     else
+        // NOLINTNEXTLINE(bugprone-integer-division): centred on a whole pixel, as the pictures were reviewed
         canvas.svg.Text(outer.width / 2, baseline, window.title, font, text, "middle");
     canvas.svg.Close();
     DrawCloseBox(canvas, outer.width - theme::Border, title, text);
