@@ -45,6 +45,9 @@ int Compile(const Options& options) {
 
 } // namespace
 
+// Compile catches what a source can cause; what still escapes is a fault of the option table or an exhausted
+// memory, and ends the process with the exception's message.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     CLI::App app("Compiles resource sources into a module's resource image.", "qmr-rc");
     Options options;

@@ -8,6 +8,9 @@
 
 #include <iostream>
 
+// The sessions catch what a script or a project file can cause; what still escapes is a fault of the option
+// table or an exhausted memory, and ends the process with the exception's message.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     CLI::App app{"qmr-host: loads Quillmere.apx as the host does and plays scripts against it.\n"
                  "Without a command it plays the demo on the sample project.",

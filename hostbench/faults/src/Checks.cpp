@@ -4,8 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
-
-extern char** environ;
+#include <unistd.h> // environ
 
 namespace Bench {
 

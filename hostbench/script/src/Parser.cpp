@@ -143,7 +143,7 @@ private:
             if (!AtOptionKeyword())
                 Fail("unexpected " + Seen());
             const OptionSyntax& option = FindOption(tokens[pos].text);
-            if (command.options.count(std::string(option.keyword)) != 0)
+            if (command.options.contains(std::string(option.keyword)))
                 Fail("\"" + std::string(option.keyword) + "\" is given twice");
             ++pos;
             std::vector<Arg> values;

@@ -42,7 +42,7 @@ HandlerTable AllHandlers() {
     AddStateCheckHandlers(table);
     AddWindowCheckHandlers(table);
     for (const CommandSyntax& syntax : Grammar())
-        if (table.count(syntax.verb) == 0)
+        if (!table.contains(syntax.verb))
             throw std::logic_error("no handler for the command \"" + std::string(syntax.verb) + "\"");
     return table;
 }

@@ -99,7 +99,7 @@ private:
         std::vector<SingleCall> singles;
     };
 
-    std::string DescribeStretch(Operation operation, const Rules& rules) const;
+    std::string DescribeStretch(Operation operation, const Rules& own) const;
     std::array<Rules, OperationCount> rules{};
 };
 

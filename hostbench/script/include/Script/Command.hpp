@@ -63,7 +63,7 @@ struct Command {
     std::size_t line = 0; // 1-based line in its file; 0 for a line typed into the shell
 
     bool Has(std::size_t position) const { return position < args.size(); }
-    bool HasOption(const std::string& keyword) const { return options.count(keyword) != 0; }
+    bool HasOption(const std::string& keyword) const { return options.contains(keyword); }
     // The option's value at `position`, or null when the option is not given.
     const Arg* Option(const std::string& keyword, std::size_t position = 0) const;
     // The canonical form: single spaces, texts quoted, host codes as signed decimals, options in name order.

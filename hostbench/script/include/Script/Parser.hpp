@@ -13,8 +13,8 @@
 namespace Script {
 
 // The longest line and the largest script the parser takes; beyond them it refuses with the place.
-constexpr std::size_t MaxLineBytes = 1024 * 1024;
-constexpr std::size_t MaxScriptBytes = 16 * 1024 * 1024;
+constexpr std::size_t MaxLineBytes = std::size_t{1024} * 1024;
+constexpr std::size_t MaxScriptBytes = std::size_t{16} * 1024 * 1024;
 
 // A line that is not a valid command. The message says what was expected and what was seen, and ends with
 // the command's usage where the command is known.
