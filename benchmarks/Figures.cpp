@@ -24,11 +24,7 @@ void Figures::Add(const benchmark::BenchmarkReporter::Run& run) {
 }
 
 bool Figures::AnyFailed() const {
-    for (const auto& [name, figure] : figures) {
-        if (figure.error)
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(figures, [](const auto& entry) { return entry.second.error.has_value(); });
 }
 
 const Figures::Figure& Figures::Find(const std::string& name) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -91,11 +92,8 @@ DG::Driver::WindowRef Palette() {
 }
 
 bool WindowExists(Int16 resId) {
-    for (const DG::Driver::WindowRef& window : DG::Driver::WindowRef::All()) {
-        if (window.Id() == resId)
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(DG::Driver::WindowRef::All(),
+                               [resId](const DG::Driver::WindowRef& window) { return window.Id() == resId; });
 }
 
 std::size_t CountCalls(const Bench::Host& host, Bench::Operation operation, std::size_t from,

@@ -45,7 +45,7 @@ TEST(AddOnAlerts, ShowTheirTextsExactly) {
             host.RunMenu(SaveMenu);
         };
     };
-    const auto createNamed = [](const char* name, std::function<void(Bench::Host&)> arrange) {
+    const auto createNamed = [](const char* name, const std::function<void(Bench::Host&)>& arrange) {
         return [name, arrange](Bench::Host& host, User& user) {
             user.Then([&host, name, arrange] {
                     Front().Item(4).TypeText(name);

@@ -453,7 +453,7 @@ TEST(AddOnBoundaries, ContainEveryFailure) {
         std::function<void(Bench::Host&)> act;
         std::vector<Int16> alerts;
     };
-    const auto failingEnumeration = [](std::function<void(Bench::Host&)> then) {
+    const auto failingEnumeration = [](const std::function<void(Bench::Host&)>& then) {
         return [then](Bench::Host& host) {
             host.FailNext(Operation::EnumerateAttributes, Failure);
             then(host);

@@ -113,6 +113,7 @@ TEST(BenchLoader, LoadsStepByStepLikeTheHost) {
         "call  DescribeAddOn(description)",
         "ret   DescribeAddOn -> 2 name \"Probe\" description \"Ein Modul für die Tests des Prüfstands\"",
         "call  RegisterInterface()",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long lines wrapped, no comma missing
         "host  ACAPI_Register_Menu(menu 32500, prompt 0, placement 12, flags 0) -> 0 \"Probe\" in the window "
         "menu",
         "host  ACAPI_Register_Menu(menu 32501, prompt 0, placement 6, flags 0) -> 0 \"Zweites Menü\" in the "

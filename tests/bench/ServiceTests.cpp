@@ -95,6 +95,8 @@ TEST(BenchServices, GetAttributeFillsTheWholeRecord) {
             expected.layer.intersectionGroup = each.typeField;
         else
             expected.layerComb.layerCount = each.typeField;
+        // Byte for byte, padding included: the service clears the whole record, as the host does.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         EXPECT_EQ(std::memcmp(&attribute, &expected, sizeof attribute), 0) << "every other byte is zero";
         EXPECT_EQ(name, each.askName ? each.name : "alt");
     }

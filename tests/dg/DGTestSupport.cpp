@@ -107,6 +107,7 @@ GSResModule OpenTestModule() {
                                         "OK"))},
     };
     std::vector<RSRecord> records;
+    records.reserve(sources.size());
     for (const Source& source : sources)
         records.push_back(
             {source.type, source.id, ResourceLanguage, nullptr, source.bytes.data(), source.bytes.size()});

@@ -117,7 +117,7 @@ struct PictureCase {
 
 TEST_F(DGPicture, EachWindowInItsMainStatesLooksAsReviewed) {
     const auto palette = [](const std::function<void(TestPalette&, const WindowRef&)>& change,
-                            std::vector<std::string> rows = Combinations) {
+                            const std::vector<std::string>& rows = Combinations) {
         return [change, rows](DGPicture& test) {
             const std::unique_ptr<TestPalette> window = test.ShownPalette(rows);
             const WindowRef ref = WindowRef::ById(PaletteId);
@@ -125,7 +125,8 @@ TEST_F(DGPicture, EachWindowInItsMainStatesLooksAsReviewed) {
             return std::vector<WindowModel>{ref.Model()};
         };
     };
-    const auto dialog = [](Int16 id, std::function<void(TestDialog&)> arrange, std::function<void()> act) {
+    const auto dialog = [](Int16 id, const std::function<void(TestDialog&)>& arrange,
+                           const std::function<void()>& act) {
         return
             [=](DGPicture& test) { return std::vector<WindowModel>{test.RunningDialog(id, arrange, act)}; };
     };

@@ -47,6 +47,7 @@ struct Fragile {
     }
     // A move that may throw and that empties its source: growth must not use it, or a failure half-way
     // would leave emptied elements behind.
+    // NOLINTNEXTLINE(performance-move-constructor-init,bugprone-exception-escape): copies, throws on purpose
     Fragile(Fragile&& other) noexcept(false) : Fragile(static_cast<const Fragile&>(other)) {
         other.value = -1;
     }
@@ -123,11 +124,11 @@ TEST(Array, HasValueSemantics) {
 
         Array<UniString> moved(std::move(copy));
         EXPECT_EQ(moved.GetSize(), 3u);
-        EXPECT_EQ(copy.GetSize(), 0u);
+        EXPECT_EQ(copy.GetSize(), 0u); // NOLINT(bugprone-use-after-move): the moved-from state is under test
         EXPECT_EQ(copy.GetCapacity(), 0u);
         original = std::move(moved);
         EXPECT_EQ(original[2], "Garten");
-        EXPECT_TRUE(moved.IsEmpty());
+        EXPECT_TRUE(moved.IsEmpty()); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     }
     EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }

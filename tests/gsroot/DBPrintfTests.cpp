@@ -49,6 +49,7 @@ TEST_F(DBPrintfTest, ConcurrentLinesArriveWholeAndOneAtATime) {
     constexpr int threadCount = 8;
     constexpr int linesEach = 200;
     std::vector<std::thread> threads;
+    threads.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < linesEach; ++i) {

@@ -102,7 +102,7 @@ TEST(HashTable, GrowsAndKeepsEveryEntry) {
 TEST(HashTable, CollidingKeysAreStillTellable) {
     HashTable<Int32, Int64, CollidingHasher> table;
     for (Int32 key = 0; key < 100; ++key) {
-        ASSERT_TRUE(table.Add(key, key * 2));
+        ASSERT_TRUE(table.Add(key, Int64{key} * 2));
     }
     EXPECT_FALSE(table.Add(50, 0));
     for (Int32 key = 0; key < 100; ++key) {
@@ -151,11 +151,11 @@ TEST(HashTable, HasValueSemantics) {
 
         HashTable<UniString, Int32> moved(std::move(copy));
         EXPECT_EQ(moved.GetSize(), 41u);
-        EXPECT_EQ(copy.GetSize(), 0u);
+        EXPECT_EQ(copy.GetSize(), 0u); // NOLINT(bugprone-use-after-move): the moved-from state is under test
         EXPECT_FALSE(copy.ContainsKey("Kombination 3"));
         original = std::move(moved);
         EXPECT_EQ(original.GetSize(), 41u);
-        EXPECT_EQ(moved.GetSize(), 0u);
+        EXPECT_EQ(moved.GetSize(), 0u); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     }
     EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }

@@ -177,6 +177,7 @@ TEST(MemoryManager, CountersStayExactUnderConcurrentUse) {
     constexpr int threadCount = 8;
     constexpr int rounds = 2000;
     std::vector<std::thread> threads;
+    threads.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < rounds; ++i) {
@@ -191,7 +192,7 @@ TEST(MemoryManager, CountersStayExactUnderConcurrentUse) {
     const auto after = MemoryManager::GetStatistics();
     EXPECT_EQ(after.liveAllocations, before.liveAllocations);
     EXPECT_EQ(after.liveBytes, before.liveBytes);
-    EXPECT_EQ(after.allocationCount, before.allocationCount + threadCount * rounds);
+    EXPECT_EQ(after.allocationCount, before.allocationCount + UInt64{threadCount} * rounds);
 }
 
 } // namespace

@@ -90,10 +90,12 @@ TEST(UniStringOrder, SortsNamesDeterministically) {
 
 TEST(UniStringOrder, IsSafeFromManyThreadsAndLeavesTheLocaleAlone) {
     const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
+    constexpr int nameCount = 200;
     std::vector<UniString> names;
-    for (int i = 0; i < 200; ++i) {
+    names.reserve(nameCount);
+    for (int i = 0; i < nameCount; ++i) {
         names.push_back(UniString::Printf("%s %d", i % 3 == 0 ? "Äpfel" : (i % 3 == 1 ? "apfel" : "Bad"),
-                                          i * 7919 % 200));
+                                          i * 7919 % nameCount));
     }
     const auto sorted = [&names] {
         GS::Array<UniString> list;
@@ -106,6 +108,7 @@ TEST(UniStringOrder, IsSafeFromManyThreadsAndLeavesTheLocaleAlone) {
     const GS::Array<UniString> reference = sorted();
     std::vector<GS::Array<UniString>> results(6);
     std::vector<std::thread> threads;
+    threads.reserve(results.size());
     for (auto& result : results) {
         threads.emplace_back([&result, &sorted] { result = sorted(); });
     }

@@ -140,12 +140,12 @@ TEST(UniString, CopiesAreIndependentAndMovesLeaveEmpty) {
 
         UniString moved(std::move(copy));
         EXPECT_EQ(moved, "Ebene 2");
-        EXPECT_TRUE(copy.IsEmpty());
+        EXPECT_TRUE(copy.IsEmpty()); // NOLINT(bugprone-use-after-move): the moved-from state is under test
         EXPECT_NE(copy.ToUStr(), nullptr);
 
         original = std::move(moved);
         EXPECT_EQ(original, "Ebene 2");
-        EXPECT_TRUE(moved.IsEmpty());
+        EXPECT_TRUE(moved.IsEmpty()); // NOLINT(bugprone-use-after-move): the moved-from state is under test
     }
     EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }

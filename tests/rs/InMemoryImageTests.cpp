@@ -192,8 +192,10 @@ TEST(InMemoryImageThreads, ConcurrentOpenReadAndClose) {
     const GSResModule shared = RSOpenResourceRecords(&record, 1);
     ASSERT_NE(shared, InvalidResModule);
     std::atomic<int> failures = 0;
+    constexpr int threadCount = 8;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
+    threads.reserve(threadCount);
+    for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
                 const GSResModule own = RSOpenResourceRecords(&record, 1);

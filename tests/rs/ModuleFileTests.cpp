@@ -31,7 +31,7 @@ Bytes ReadFile(const std::string& path) {
 }
 
 std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
-    const std::string path = testing::TempDir() + "rs_tests_" + name;
+    std::string path = testing::TempDir() + "rs_tests_" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -39,7 +39,7 @@ std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
 
 // A named pipe nobody writes to: opening it for reading must not wait.
 std::string MakePipe(const std::string& name) {
-    const std::string path = testing::TempDir() + "rs_tests_" + name;
+    std::string path = testing::TempDir() + "rs_tests_" + name;
     ::unlink(path.c_str());
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     return path;

@@ -224,7 +224,7 @@ TEST(ScriptParser, LayerStatesApplyAndMatchOnlyWhatTheyName) {
 // suggestion does not cost its length squared, and what is too large is refused by its size.
 TEST(ScriptParser, HugeInputGetsOneLineOfError) {
     std::string nested;
-    while (nested.size() < 300 * 1024)
+    while (nested.size() < std::size_t{300} * 1024)
         nested += "expect refused ";
     const struct {
         std::string what;
@@ -232,7 +232,7 @@ TEST(ScriptParser, HugeInputGetsOneLineOfError) {
         std::string errorStart;
     } cases[] = {
         {"300 KB of nested commands", nested + "click 1", "expected a user action (click, "},
-        {"1 MB unknown word", std::string(1000 * 1000, 'x'), "unknown command \"xxx"},
+        {"1 MB unknown word", std::string(std::size_t{1000} * 1000, 'x'), "unknown command \"xxx"},
         {"a line beyond the limit", "say \"" + std::string(Script::MaxLineBytes, 'a') + "\"",
          "the line has 1048582 bytes, more than the 1048576 a line may have"},
     };
@@ -257,7 +257,7 @@ TEST(ScriptParser, HugeInputGetsOneLineOfError) {
 
 // The suggestion's time depends on the candidates only: a word of 256 MiB would take minutes otherwise.
 TEST(ScriptVocabulary, ClosestNameOfAHugeWordIsNothing) {
-    const std::string huge(256u * 1024 * 1024, 'l');
+    const std::string huge(std::size_t{256} * 1024 * 1024, 'l');
     EXPECT_EQ(Script::ClosestName(huge, {"load", "layer", "release"}), "");
     EXPECT_EQ(Script::ClosestName("lod", {"load", "layer", "release"}), "load");
 }
