@@ -155,6 +155,13 @@ TEST(ServedSession, StoresFromThePaletteAndSavesAScriptThatReplaysToTheSameEnd) 
         EXPECT_EQ(change["combination"], "Obergeschoss");
         EXPECT_NE(change["summary"].get<std::string>().find("Möblierung"), std::string::npos) << change;
 
+        // The page shows each window as the toolkit's picture of it, and can have it as PNG.
+        EXPECT_NE((*palette)["svg"].get<std::string>().find("data-window=\"palette 31000\""),
+                  std::string::npos);
+        const Answer picture = page.Get("/api/picture?window=31000");
+        EXPECT_EQ(picture.status, 200);
+        EXPECT_EQ(picture.text.substr(1, 3), "PNG");
+
         // The transcript is read on from where the page left it.
         const std::size_t size = stored.State()["transcript"]["size"];
         const Answer later = page.Get("/api/state?from=" + std::to_string(size));
@@ -256,6 +263,14 @@ TEST(ServedSession, BadRequestsGetClearErrorsAndLeaveTheSessionUnharmed) {
         {"unknown action route", "POST", "/api/load", R"({"file": "x.apx"})", {}, 404, "no such action"},
         {"unknown route", "GET", "/api/nothing", "", {}, 404, "no such route: GET /api/nothing"},
         {"bad transcript line", "GET", "/api/state?from=x", "", {}, 400, "parameter \"from\""},
+        {"picture of no window", "GET", "/api/picture?window=x", "", {}, 400, "parameter \"window\""},
+        {"picture of a window not on screen",
+         "GET",
+         "/api/picture?window=31000",
+         "",
+         {},
+         404,
+         "no window 31000 is on screen"},
         {"another host",
          "GET",
          "/api/state",
