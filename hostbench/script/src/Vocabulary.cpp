@@ -1,5 +1,7 @@
 #include "Script/Vocabulary.hpp"
 
+#include <Bench/Operation.hpp>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -35,37 +37,18 @@ std::string DescribeHostCode(std::int32_t code) {
 }
 
 const std::vector<OperationName>& Operations() {
-    static const std::vector<OperationName> operations = {
-        {"ACAPI_Register_Menu", "registerMenu"},
-        {"ACAPI_Install_MenuHandler", "installMenuHandler"},
-        {"ACAPI_Notify_CatchProjectEvent", "catchProjectEvent"},
-        {"ACAPI_RegisterModelessWindow", "registerModelessWindow"},
-        {"HostUnregisterModelessWindow", "unregisterModelessWindow"},
-        {"HostSetMenuItemFlags", "setMenuItemFlags"},
-        {"HostGetAttribute", "getAttribute"},
-        {"HostEnumerateAttributes", "enumerateAttributes"},
-        {"HostCreateAttribute", "createAttribute"},
-        {"HostModifyAttribute", "modifyAttribute"},
-        {"HostGetCurrentLayerCombination", "getCurrentLayerCombination"},
-        {"HostSetCurrentLayerCombination", "setCurrentLayerCombination"},
-    };
+    static const std::vector<OperationName> operations = [] {
+        std::vector<OperationName> names;
+        for (const Bench::Operation operation : Bench::AllOperations())
+            names.push_back({Bench::OperationName(operation), Bench::SlotName(operation)});
+        return names;
+    }();
     return operations;
 }
 
-namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-} // namespace
-
 std::optional<std::string_view> FindOperation(std::string_view name) {
-    for (const OperationName& each : Operations())
-        if (EqualIgnoringAsciiCase(each.function, name) || EqualIgnoringAsciiCase(each.slot, name))
-            return each.function;
+    if (const auto operation = Bench::ParseOperation(name))
+        return Bench::OperationName(*operation);
     return std::nullopt;
 }
 
