@@ -15,7 +15,7 @@ namespace {
 
 // The file as the bench saves it, with the layer list reversed.
 std::string ReversedProjectFile(UInt32 layerCount) {
-    const std::string saved = Bench::ProjectToJson(Bench::MakeLargeProject(layerCount, 1));
+    const std::string saved = Bench::ProjectToJson(Bench::MakeLargeProject(layerCount, 0));
     const std::size_t open = saved.find("\"layers\": [") + 11;
     const std::size_t close = saved.find("\n  ],", open);
     std::string layers = saved.substr(open, close - open);

@@ -62,7 +62,6 @@ public:
 
     bool start_object(std::size_t) override { return Open(Json::object()); }
     bool key(string_t& name) override {
-        duplicateKey = duplicateKey || open.back()->contains(name);
         pendingKey = std::move(name);
         return true;
     }
@@ -94,9 +93,11 @@ private:
             return &parent.back();
         }
         // The last of a key given twice wins; the caller reports the duplicate.
-        Json& member = parent[pendingKey];
-        member = std::move(value);
-        return &member;
+        auto& members = *parent.get_ptr<Json::object_t*>();
+        const auto [member, added] = members.try_emplace(std::move(pendingKey));
+        duplicateKey = duplicateKey || !added;
+        member->second = std::move(value);
+        return &member->second;
     }
 
     bool Put(Json value) {

@@ -9,6 +9,18 @@
 namespace Bench {
 
 std::u16string NameIndex::Folded(const GS::UniString& name) {
+    // Most names are ASCII, whose full case folding is its lower case: no need to ask ICU.
+    std::u16string folded(name.ToUStr(), name.GetLength());
+    bool ascii = true;
+    for (char16_t& unit : folded) {
+        ascii = ascii && unit < 0x80;
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+    }
+    return ascii ? folded : FoldedByIcu(name);
+}
+
+std::u16string NameIndex::FoldedByIcu(const GS::UniString& name) {
     const auto length = static_cast<int32_t>(name.GetLength());
     // Full folding can lengthen a text ("ß" becomes "ss"): at most three units for one.
     std::u16string folded(std::min<std::size_t>(static_cast<std::size_t>(length) * 3, INT32_MAX), u'\0');

@@ -122,7 +122,7 @@ private:
         if (!object.contains(field))
             Fail(path, std::string("missing \"") + field + "\"");
         const Json& value = object[field];
-        if (!value.is_string() || value.get<std::string>().empty())
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
             Fail(member, "expected a name in double quotes");
         const std::string& name = value.get_ref<const std::string&>();
         return GS::UniString::FromUtf8(name.data(), name.size());
@@ -146,7 +146,7 @@ private:
             return static_cast<GSFlags>(ReadInteger(value, path, 0, highest));
         if (value.is_string()) {
             for (const FlagName& flag : FlagNames) {
-                if (value.get<std::string>() == flag.name)
+                if (value.get_ref<const std::string&>() == flag.name)
                     return flag.bit;
             }
             Fail(path, "unknown flag \"" + value.get<std::string>() +

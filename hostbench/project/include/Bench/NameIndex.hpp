@@ -22,6 +22,7 @@ public:
 
 private:
     static std::u16string Folded(const GS::UniString& name);
+    static std::u16string FoldedByIcu(const GS::UniString& name);
 
     std::unordered_map<std::u16string, API_AttributeIndex> indices;
 };
