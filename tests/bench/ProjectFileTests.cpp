@@ -145,7 +145,7 @@ TEST(BenchProjectFile, HugeOrDeepTextsAreErrorsOfTheFile) {
          }(),
          "big.json:33: values are nested more than 32 deep"},
         {"more than the largest file", std::string(MaxProjectFileBytes + 1, ' '),
-         "big.json: the file has 67108865 bytes, more than the 67108864 a project file may have"},
+         "big.json: the file has more than the 67108864 bytes a project file may have"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
@@ -209,6 +209,13 @@ TEST(BenchProjectFile, FilesOnDiskAndTheirErrors) {
         ADD_FAILURE() << "no error";
     } catch (const ProjectFileError& error) { // no line number for a file that is not there
         EXPECT_EQ(std::string(error.what()), (folder / "missing.json").string() + ": no such file");
+    }
+    try {
+        LoadProjectFile("/dev/zero");
+        ADD_FAILURE() << "a stream without end loaded";
+    } catch (const ProjectFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "/dev/zero: the file has more than the 67108864 bytes a project "
+                                             "file may have");
     }
     try {
         LoadProjectFile(folder);

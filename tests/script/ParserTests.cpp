@@ -250,8 +250,7 @@ TEST(ScriptParser, HugeInputGetsOneLineOfError) {
         ADD_FAILURE() << "a script beyond the limit was accepted";
     } catch (const Script::ProgramError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "big.qmr: the script has 16777217 bytes, more than the 16777216 a "
-                  "script may have");
+                  "big.qmr: the script has more than the 16777216 bytes a script may have");
     }
 }
 

@@ -9,8 +9,14 @@ namespace rc {
 
 std::optional<std::string> ReadInputFile(const std::filesystem::path& path, std::string& problem) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
         problem = "it is a folder";
+        return std::nullopt;
+    }
+    // A device or a pipe might never end, or block the open until someone writes to it.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        problem = "it is not a regular file";
         return std::nullopt;
     }
     std::ifstream stream(path, std::ios::binary);

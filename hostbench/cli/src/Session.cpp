@@ -2,6 +2,7 @@
 
 #include "Shell.hpp"
 
+#include <Bench/BoundedRead.hpp>
 #include <Bench/Error.hpp>
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
@@ -102,9 +103,7 @@ std::string ReadFile(const std::filesystem::path& path) {
     if (!file)
         throw Bench::Error(path.string() +
                            (std::filesystem::exists(path) ? ": cannot read the script" : ": no such file"));
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return Bench::ReadAtMost(file, Script::MaxScriptBytes); // ParseProgram refuses what is more
 }
 
 // A script that cannot be read or parsed, or a project file that cannot be loaded, fails like a script.

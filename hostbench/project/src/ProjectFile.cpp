@@ -1,3 +1,4 @@
+#include <Bench/BoundedRead.hpp>
 #include <Bench/ProjectFile.hpp>
 
 #include "JsonDocument.hpp"
@@ -364,9 +365,10 @@ nlohmann::ordered_json CombinationToJson(const Project& project, const LayerComb
     return entry;
 }
 
-std::string TooLarge(std::uintmax_t size) {
-    return "the file has " + std::to_string(size) + " bytes, more than the " +
-           std::to_string(MaxProjectFileBytes) + " a project file may have";
+// The size is not given: a stream is read only to one byte beyond the limit.
+std::string TooLarge() {
+    return "the file has more than the " + std::to_string(MaxProjectFileBytes) +
+           " bytes a project file may have";
 }
 
 } // namespace
@@ -379,7 +381,7 @@ ProjectFileError::ProjectFileError(const std::string& source, int line, const st
 
 Project ParseProject(std::string_view json, const std::string& sourceName) {
     if (json.size() > MaxProjectFileBytes)
-        throw ProjectFileError(sourceName, 0, "", TooLarge(json.size()));
+        throw ProjectFileError(sourceName, 0, "", TooLarge());
     ParsedJson parsed = ParseJsonDocument(json, MaxProjectDepth);
     if (parsed.problem)
         throw ProjectFileError(sourceName, LineAt(json, parsed.problem->offset), "", parsed.problem->problem);
@@ -396,10 +398,8 @@ Project LoadProjectFile(const std::filesystem::path& path) {
         throw ProjectFileError(path.string(), 0, "", "is a folder, not a project file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > MaxProjectFileBytes)
-        throw ProjectFileError(path.string(), 0, "", TooLarge(size));
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseProject(text.str(), path.string());
+        throw ProjectFileError(path.string(), 0, "", TooLarge());
+    return ParseProject(ReadAtMost(file, MaxProjectFileBytes), path.string());
 }
 
 std::string ProjectToJson(const Project& project) {

@@ -410,8 +410,8 @@ ProgramError::ProgramError(const std::string& file, std::size_t line, const std:
 Program ParseProgram(std::string_view text, const std::string& file) {
     if (text.size() > MaxScriptBytes)
         throw ProgramError(file, 0,
-                           "the script has " + std::to_string(text.size()) + " bytes, more than the " +
-                               std::to_string(MaxScriptBytes) + " a script may have");
+                           "the script has more than the " + std::to_string(MaxScriptBytes) +
+                               " bytes a script may have");
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     Program program{file, {}};
