@@ -2,6 +2,7 @@
 #include "CommandLine.hpp"
 #include "Serve.hpp"
 #include "Session.hpp"
+#include "ValidateCommand.hpp"
 
 #include <CLI/CLI.hpp>
 #include <DG/Picture.hpp>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand("demo", "Plays the demo (the same as no command)");
     addCommon(demo);
     const Cli::ServeCommand serve(app);
+    Cli::ValidateCommand validate(app);
     app.require_subcommand(0, 1);
 
     if (const std::optional<int> exitCode = Cli::ParseCommandLine(app, argc, argv))
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     if (!pictures.empty())
         options.pictures = pictures;
 
+    if (validate.Parsed())
+        return validate.Run();
     if (run->parsed()) {
         if (files.empty()) {
             std::cerr << "qmr-host run: no script given (usage: qmr-host run FILE... [OPTIONS])\n";

@@ -1,0 +1,58 @@
+#include "Validate/Catalog.hpp"
+
+#include "checks/CheckGroups.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Validate {
+
+namespace {
+
+std::vector<CheckSpec> BuildCatalog() {
+    std::vector<CheckSpec> checks;
+    AddLoadingChecks(checks);
+    AddLifecycleChecks(checks);
+    AddMessageChecks(checks);
+    AddProcessStateChecks(checks);
+    AddSessionChecks(checks);
+    AddRandomSessionChecks(checks);
+    AddFaultChecks(checks);
+    return checks;
+}
+
+bool Matches(const CheckSpec& check, const std::string& name) {
+    return check.name == name || check.Group() == name;
+}
+
+} // namespace
+
+std::span<const CheckSpec> AllChecks() {
+    static const std::vector<CheckSpec> checks = BuildCatalog();
+    return checks;
+}
+
+std::vector<const CheckSpec*> SelectChecks(int level, const std::vector<std::string>& only) {
+    for (const std::string& name : only) {
+        const auto all = AllChecks();
+        if (std::none_of(all.begin(), all.end(),
+                         [&](const CheckSpec& check) { return Matches(check, name); })) {
+            std::string known;
+            for (const CheckSpec& check : all)
+                known += (known.empty() ? "" : ", ") + std::string(check.name);
+            throw std::invalid_argument("no check or group is called \"" + name + "\"; the checks: " + known);
+        }
+    }
+    std::vector<const CheckSpec*> selected;
+    for (const CheckSpec& check : AllChecks()) {
+        const bool chosen = only.empty()
+                                ? check.level <= level
+                                : std::any_of(only.begin(), only.end(),
+                                              [&](const std::string& name) { return Matches(check, name); });
+        if (chosen)
+            selected.push_back(&check);
+    }
+    return selected;
+}
+
+} // namespace Validate

@@ -1,0 +1,297 @@
+// The fault sweep: the add-on's standard working session replayed once for every host operation and every
+// call of it the session makes, failing that one call, and once for every allocation the session makes,
+// failing that one, until a fault is no longer reached. After each: the module did not crash or misbehave,
+// no combination is half written, the failed user command showed an alert or failed in its documented silent
+// way, and once the fault is gone the session does what it should again.
+#include "CheckGroups.hpp"
+#include "SessionSupport.hpp"
+
+#include "sessions/CommandChecks.hpp"
+
+#include <Bench/HostCode.hpp>
+#include <Bench/Operation.hpp>
+#include <Bench/ProjectFile.hpp>
+#include <GSRoot/MemoryManager.hpp>
+
+#include <nlohmann/json.hpp>
+
+namespace Validate {
+
+namespace {
+
+// A code the add-on has no special meaning for.
+constexpr GSErrCode SweepCode = APIERR_BADPARS;
+
+// Every how many allocations the sweep fails one; every one at the top level.
+constexpr PerLevel<std::size_t> AllocationStrides{{0, 0, 0, 64, 32, 16, 8, 4, 2, 1}};
+
+Act HostAct(std::string line) {
+    return Act{std::move(line), {}, 0, "", false, false};
+}
+
+// One fault: how to arm it before the session, how to tell whether it is still to come, and its line in a
+// script; or the lines that arm it and release the module after the session's acts.
+struct FaultPoint {
+    std::string name;    // "HostModifyAttribute, call 2"
+    std::string armLine; // "fault HostModifyAttribute -2130313214 after 1"; "" when armed by closingLines
+    std::function<void(Bench::Host&)> arm;
+    std::function<bool(const Bench::Host&)> pending;
+    std::vector<std::string> closingLines;
+    // What keeps the fault off the validator's own work (an allocation failure), if anything.
+    std::function<void(SessionHooks&)> hooks = nullptr;
+};
+
+std::string FaultLine(Bench::Operation operation, const std::string& when) {
+    return "fault " + std::string(Bench::OperationName(operation)) + " " + std::to_string(SweepCode) + when;
+}
+
+FaultPoint OperationPoint(Bench::Operation operation, UInt32 call) {
+    return FaultPoint{std::string(Bench::OperationName(operation)) + ", call " + std::to_string(call),
+                      FaultLine(operation, call > 1 ? " after " + std::to_string(call - 1) : ""),
+                      [=](Bench::Host& host) { host.FailNext(operation, SweepCode, 1, call - 1); },
+                      [=](const Bench::Host& host) { return host.GetFaults().IsArmed(operation); },
+                      {}};
+}
+
+// The module released while the operation fails: ReleaseAddOn's calls come only there.
+FaultPoint ReleasePoint(Bench::Operation operation) {
+    return FaultPoint{std::string(Bench::OperationName(operation)) + " during ReleaseAddOn",
+                      "",
+                      nullptr,
+                      nullptr,
+                      {FaultLine(operation, " always"), "release"}};
+}
+
+// The n-th allocation from the start of the session fails, counting the host's and the module's allocations
+// but not the validator's own: while the session looks at a step, the failure is disarmed and the
+// allocations still to go are kept, to count on once the session goes on.
+class AllocationFault {
+public:
+    explicit AllocationFault(UInt64 n) : toGo(n) {}
+
+    void Arm() {
+        armedAt = Count();
+        GS::MemoryManager::FailNthAllocation(toGo);
+    }
+    bool Pending() const { return !hit; }
+    void AddTo(SessionHooks& hooks) {
+        hooks.pause = [this] { Pause(); };
+        hooks.resume = [this] { Resume(); };
+    }
+
+private:
+    static UInt64 Count() { return GS::MemoryManager::GetStatistics().allocationCount; }
+
+    void Pause() {
+        if (hit || paused)
+            return;
+        if (!GS::MemoryManager::IsFailureArmed()) {
+            hit = true;
+            return;
+        }
+        // The failing allocation counts nothing: every one counted since arming has gone through.
+        toGo -= Count() - armedAt;
+        GS::MemoryManager::FailNthAllocation(0);
+        paused = true;
+    }
+    void Resume() {
+        if (!paused)
+            return;
+        paused = false;
+        Arm();
+    }
+
+    UInt64 toGo;
+    UInt64 armedAt = 0;
+    bool hit = false;
+    bool paused = false;
+};
+
+FaultPoint AllocationPoint(std::size_t allocation) {
+    auto fault = std::make_shared<AllocationFault>(allocation);
+    return FaultPoint{"allocation " + std::to_string(allocation),
+                      "fail-allocation " + std::to_string(allocation),
+                      [fault](Bench::Host& host) {
+                          host.GetTranscript().Add(Bench::LineKind::Fault,
+                                                   "allocation failure armed for the session");
+                          fault->Arm();
+                      },
+                      [fault](const Bench::Host&) { return fault->Pending(); },
+                      {},
+                      [fault](SessionHooks& hooks) { fault->AddTo(hooks); }};
+}
+
+// What follows the faulted session: the fault withdrawn, the module loaded afresh if the fault hit while it
+// loaded (or it was released), a fresh project, and the whole session again, which must now go as planned.
+std::vector<Act> Recovery(const Profile& profile, const std::filesystem::path& module, const ActPlan& plan,
+                          const FaultPoint& point) {
+    std::vector<Act> acts{HostAct("fault clear"), HostAct("fail-allocation 0")};
+    if (plan.FaultHitStep() == 1)
+        acts.push_back(HostAct("release"));
+    if (plan.FaultHitStep() == 1 || !point.closingLines.empty()) {
+        acts.push_back(HostAct("unload"));
+        acts.push_back(HostAct(LoadLine(module)));
+    }
+    acts.push_back(HostAct("project open sample"));
+    for (Act& act : profile.StandardActs())
+        acts.push_back(std::move(act));
+    return acts;
+}
+
+// In the point's own process: the faulted session and its recovery. The result says whether the fault was
+// reached and what went wrong.
+std::string PlayPoint(CheckContext& context, const Profile& profile, const FaultPoint& point) {
+    const std::filesystem::path& module = context.GetSettings().module;
+    const auto host = context.MakeHost(Bench::SampleProject());
+    if (point.arm)
+        point.arm(*host);
+    Bench::Host& armed = *host;
+    std::vector<Act> acts = StandardSessionActs(profile, module);
+    for (const std::string& line : point.closingLines)
+        acts.push_back(HostAct(line));
+    std::function<bool()> pending;
+    if (point.pending)
+        pending = [&] { return point.pending(armed); };
+    ActPlan plan(std::move(acts), pending,
+                 [&](const ActPlan& done) { return Recovery(profile, module, done, point); });
+    std::vector<std::unique_ptr<StepCheck>> checks = profile.AlwaysChecks();
+    checks.push_back(std::make_unique<FailuresVisible>(plan));
+    checks.push_back(std::make_unique<CommandsAsPlanned>(plan, true));
+    SessionHooks hooks = StepUnits(context, point.name);
+    if (point.hooks)
+        point.hooks(hooks);
+    const SessionLog log = PlaySession(*host, plan, Pointers(checks), MaxSessionSteps, hooks);
+    nlohmann::json result = {{"hit", plan.FaultHitStep() != 0}, {"steps", log.steps}, {"lines", log.lines}};
+    if (log.failure)
+        result["failure"] = {{"step", log.failure->step},
+                             {"text", log.failure->text},
+                             {"expect", log.failure->expectLines},
+                             {"lastLines", context.RecentLines()}};
+    return result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The tally of a sweep: how many points were played, and the first that went wrong.
+struct Sweep {
+    std::size_t points = 0;
+    std::size_t bad = 0;
+    std::optional<Outcome> first;
+
+    // Plays the point in a child; returns whether the fault was reached.
+    bool Play(CheckContext& context, const Profile& profile, const FaultPoint& point);
+    Outcome Result(const std::string& what) const;
+};
+
+Outcome PointFailed(CheckContext& context, const FaultPoint& point, const nlohmann::json& result) {
+    const nlohmann::json& failure = result.at("failure");
+    Outcome outcome =
+        Outcome::Fail(point.name + " failing, step " + std::to_string(failure.at("step").get<std::size_t>()) +
+                          ": " + failure.at("text").get<std::string>(),
+                      failure.at("lastLines").get<std::vector<std::string>>());
+    std::vector<std::string> lines;
+    if (!point.armLine.empty())
+        lines.push_back(point.armLine);
+    for (const std::string& line : result.at("lines").get<std::vector<std::string>>())
+        lines.push_back(line);
+    for (const std::string& line : failure.at("expect").get<std::vector<std::string>>())
+        lines.push_back(line);
+    outcome.replay = Replay{
+        context.GetSettings().seed, failure.at("step").get<std::size_t>(),
+        result.at("steps").get<std::size_t>(), "",
+        ReplayScript({"qmr-host validate: the standard session with " + point.name + " failing"}, lines)};
+    return outcome;
+}
+
+bool Sweep::Play(CheckContext& context, const Profile& profile, const FaultPoint& point) {
+    ++points;
+    const ChildEnd end = context.Isolate(
+        point.name + " failing", [&](CheckContext& child) { return PlayPoint(child, profile, point); });
+    if (end.kind != ChildEnd::Kind::Finished) {
+        ++bad;
+        if (!first) {
+            Outcome outcome;
+            outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
+            outcome.detail = point.name + " failing: " + end.why;
+            outcome.lastLines = end.lastLines;
+            outcome.output = end.output;
+            outcome.signal = end.signal;
+            first = outcome;
+        }
+        return true;
+    }
+    const nlohmann::json result = nlohmann::json::parse(end.result);
+    if (result.contains("failure")) {
+        ++bad;
+        if (!first)
+            first = PointFailed(context, point, result);
+    }
+    return result.at("hit").get<bool>();
+}
+
+Outcome Sweep::Result(const std::string& what) const {
+    if (first) {
+        Outcome outcome = *first;
+        if (bad > 1)
+            outcome.detail +=
+                " (and " + std::to_string(bad - 1) + " more of " + std::to_string(points) + " points)";
+        return outcome;
+    }
+    return Outcome::Pass(std::to_string(points) + " sessions, " + what +
+                         ": none crashed or misbehaved, every "
+                         "store whole, every failure shown, and "
+                         "each session as planned once the fault "
+                         "was gone");
+}
+
+Outcome OperationSweep(CheckContext& context) {
+    const std::unique_ptr<Profile> profile = ProfileOf(context);
+    if (!profile)
+        return Outcome::Skip(NoProfile());
+    if (const auto why = WhyStandardSessionFails(context, *profile))
+        return Outcome::Skip(StandardSessionFailsSkip(*why));
+    Sweep sweep;
+    std::size_t reached = 0;
+    for (const Bench::Operation operation : Bench::AllOperations()) {
+        for (UInt32 call = 1; sweep.Play(context, *profile, OperationPoint(operation, call)); ++call)
+            ++reached;
+        sweep.Play(context, *profile, ReleasePoint(operation));
+    }
+    return sweep.Result(std::to_string(reached) + " calls of " + std::to_string(Bench::OperationCount) +
+                        " operations failed in turn, and each operation during ReleaseAddOn");
+}
+
+Outcome AllocationSweep(CheckContext& context) {
+    const std::unique_ptr<Profile> profile = ProfileOf(context);
+    if (!profile)
+        return Outcome::Skip(NoProfile());
+    if (const auto why = WhyStandardSessionFails(context, *profile))
+        return Outcome::Skip(StandardSessionFailsSkip(*why));
+    const std::size_t stride = std::max<std::size_t>(AllocationStrides.At(context.Level()), 1);
+    Sweep sweep;
+    std::size_t allocation = 1;
+    while (sweep.Play(context, *profile, AllocationPoint(allocation)))
+        allocation += stride;
+    return sweep.Result("every " +
+                        (stride == 1 ? std::string("allocation") : std::to_string(stride) + "th allocation") +
+                        " up to " + std::to_string(allocation) + " failed in turn");
+}
+
+} // namespace
+
+void AddFaultChecks(std::vector<CheckSpec>& checks) {
+    checks.push_back(CheckSpec{.name = "faults.operations",
+                               .proves =
+                                   "The standard session with each host operation failing at each of its "
+                                   "calls in turn: no crash or misbehaviour, no half-written combination, "
+                                   "every failed user command shown (or silent as documented), and the "
+                                   "session as planned once the fault is gone.",
+                               .level = 3,
+                               .run = OperationSweep});
+    checks.push_back(CheckSpec{.name = "faults.allocations",
+                               .proves =
+                                   "The same with each allocation failing in turn (every one at level 10, "
+                                   "every 64th at level 4).",
+                               .level = 4,
+                               .run = AllocationSweep});
+}
+
+} // namespace Validate

@@ -1,0 +1,40 @@
+// What a process holds that an unloaded module must have given back: heap blocks, open files, mapped regions
+// and threads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Validate {
+
+struct ResourceUsage {
+    std::int64_t heapBlocks = 0; // blocks from the host's allocator not yet released
+    std::int64_t heapBytes = 0;  // bytes of the C allocator in use (0 where it cannot tell)
+    std::int64_t openFiles = 0;
+    std::int64_t mappedRegions = 0;
+    std::int64_t threads = 0;
+
+    static ResourceUsage Measure();
+};
+
+// Samples taken while a run of load cycles goes on: the first after the warm-up, then one at the end of each
+// segment of cycles.
+struct UsageSamples {
+    std::vector<ResourceUsage> samples;
+    std::vector<int> cyclesBefore; // the cycles that had run when each sample was taken
+};
+
+// How many segments a run of `cycles` is measured in, and whether a sample is due after cycle `cycle` (from
+// 1).
+int SegmentCount(int cycles);
+bool SampleDue(int cycle, int cycles);
+
+// What grew in every segment, with the samples: "heap blocks 12 → 22 → 32 → 42 → 52". Nothing when nothing
+// did: what grows once and then stays (a cache made on first use) is no leak. The C allocator's bytes in use
+// count only over 100 cycles or more, and only when they grow by at least a chunk a cycle: fragmentation
+// moves them a little.
+std::optional<std::string> Growth(const UsageSamples& usage);
+
+} // namespace Validate
