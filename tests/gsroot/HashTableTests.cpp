@@ -259,17 +259,57 @@ TEST(HashTable, PeakMemoryStaysUnder36BytesAnEntry) {
     EXPECT_LT(static_cast<double>(peak) / entryCount, 36.0) << peak << " bytes at the peak";
 }
 
-TEST(Hasher, MixesSmallIntegersAcrossAllBits) {
-    // Consecutive keys must not share their high bits (probe position) nor their low seven (tag).
-    const GS::Hasher<Int32> hasher;
-    std::map<UInt64, int> positions;
-    std::map<UInt64, int> tags;
-    for (Int32 key = 0; key < 1024; ++key) {
-        ++positions[hasher(key) >> 56];
-        ++tags[hasher(key) & 0x7F];
+// A size hint buys the whole storage at once: as many Adds as hinted then allocate nothing.
+TEST(HashTable, SizeHintHoldsThatManyEntriesWithoutGrowing) {
+    struct Case {
+        UInt32 hint;
+        UInt32 capacity;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 16}, Case{14, 16}, Case{15, 32}, Case{1000, 2048},
+                         Case{917504, 1u << 20}, Case{917505, 1u << 21}}) {
+        HashTable<Int32, Int64> table(c.hint);
+        EXPECT_EQ(table.GetCapacity(), c.capacity) << "hint " << c.hint;
+        if (c.hint > 1000)
+            continue;
+        MemoryProbe probe;
+        for (Int32 key = 1; key <= static_cast<Int32>(c.hint); ++key)
+            ASSERT_TRUE(table.Add(key, key));
+        EXPECT_EQ(table.GetCapacity(), c.capacity) << "hint " << c.hint;
+        EXPECT_EQ(probe.LiveAllocationsAdded(), 0) << "hint " << c.hint;
     }
-    EXPECT_GT(positions.size(), 240u); // of 256
-    EXPECT_EQ(tags.size(), 128u);
+    EXPECT_THROW((HashTable<Int32, Int64>(0xFFFFFFFFu)), GS::OutOfMemoryException);
+}
+
+TEST(Hasher, KeepsNeighbouringIntegersInOneGroupWithTagsApart) {
+    const GS::Hasher<Int32> hasher;
+    for (Int32 first = 0; first < 14 * 20000; first += 14) {
+        std::vector<bool> tagSeen(128, false);
+        for (Int32 key = first; key < first + 14; ++key) {
+            ASSERT_EQ(hasher(key) >> 7, static_cast<UInt64>(first / 14)) << "key " << key;
+            const UInt64 tag = hasher(key) & 0x7F;
+            ASSERT_FALSE(tagSeen[tag]) << "keys from " << first << " share tag " << tag;
+            tagSeen[tag] = true;
+        }
+    }
+    // Beyond the first 2^24 keys a stretch starts elsewhere.
+    EXPECT_NE(hasher(1 << 24) >> 7, static_cast<UInt64>((1 << 24) / 14));
+}
+
+// Keys spaced so that they all share two groups of the table: slow, but every one is found.
+TEST(HashTable, CrowdedKeysAreAllFound) {
+    HashTable<Int32, Int32> table;
+    constexpr Int32 spacing = 14 * 256;
+    std::vector<Int32> keys;
+    for (Int32 key = spacing; key < (1 << 24); key += spacing)
+        keys.push_back(key);
+    for (const Int32 key : keys)
+        ASSERT_TRUE(table.Add(key, key / spacing));
+    EXPECT_EQ(table.GetSize(), keys.size());
+    for (const Int32 key : keys) {
+        ASSERT_NE(table.GetPtr(key), nullptr) << key;
+        EXPECT_EQ(*table.GetPtr(key), key / spacing);
+        EXPECT_FALSE(table.ContainsKey(key + 1));
+    }
 }
 
 } // namespace

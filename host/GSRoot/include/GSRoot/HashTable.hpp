@@ -3,7 +3,8 @@
 // Layout: a power-of-two number of slots, each with a control byte that is either "empty" or a 7-bit tag
 // taken from the key's hash. Lookups compare sixteen control bytes at once and touch a slot only when its tag
 // matches. At most 7/8 of the slots are used; one more entry doubles the capacity. A table starts with no
-// storage at all; Clear returns it to that state.
+// storage at all, or, given a size hint, with the smallest storage that holds that many entries; Clear
+// returns it to no storage.
 //
 // Threads: a HashTable is a value; one object is used from one thread at a time (const members from several).
 //
@@ -137,6 +138,9 @@ public:
     using const_iterator = Iterator<true>;
 
     HashTable() noexcept = default;
+    // Empty, with room for `sizeHint` entries: that many Adds neither allocate nor move an entry. 0 allocates
+    // nothing. Throws GS::OutOfMemoryException when the storage cannot be had (more than 7/8 of 2^31 slots).
+    explicit HashTable(UInt32 sizeHint);
     HashTable(const HashTable& other);
     HashTable(HashTable&& other) noexcept;
     HashTable& operator=(const HashTable& other);
@@ -185,6 +189,8 @@ private:
     UInt32 FindOrPrepareInsert(const K& key, UInt64 hash, bool* found) const;
 
     static UInt32 GrowthLimit(UInt32 slotCount) noexcept { return slotCount - slotCount / 8; }
+    // The fewest slots (a power of two) that hold `entryCount` entries; 0 when none can.
+    static UInt32 CapacityFor(UInt32 entryCount) noexcept;
     // Doubles the capacity and adds the new entry, which is built first: `key` and `value` may refer into
     // the old storage.
     template <class ValueArg>
@@ -286,6 +292,22 @@ private:
     UInt32 index = 0;        // the slot of the current entry; capacity at the end
     UInt32 laterInGroup = 0; // the used slots after `index` in its group, as a mask
 };
+
+template <class K, class V, class Hasher>
+HashTable<K, V, Hasher>::HashTable(UInt32 sizeHint) {
+    if (sizeHint == 0) {
+        return;
+    }
+    const UInt32 slotCount = CapacityFor(sizeHint);
+    if (slotCount == 0) {
+        throw OutOfMemoryException();
+    }
+    const Storage storage = AllocateStorage(slotCount);
+    control = storage.control;
+    slots = storage.slots;
+    capacity = slotCount;
+    growthLeft = GrowthLimit(slotCount);
+}
 
 template <class K, class V, class Hasher>
 HashTable<K, V, Hasher>::HashTable(const HashTable& other) : hasher(other.hasher) {
@@ -461,6 +483,18 @@ void HashTable<K, V, Hasher>::GrowAndInsert(const K& key, UInt64 hash, ValueArg&
 }
 
 template <class K, class V, class Hasher>
+UInt32 HashTable<K, V, Hasher>::CapacityFor(UInt32 entryCount) noexcept {
+    for (UInt32 slotCount = MinCapacity;; slotCount *= 2) {
+        if (GrowthLimit(slotCount) >= entryCount) {
+            return slotCount;
+        }
+        if (slotCount == MaxCapacity) {
+            return 0;
+        }
+    }
+}
+
+template <class K, class V, class Hasher>
 std::size_t HashTable<K, V, Hasher>::SlotsOffset(UInt32 slotCount) noexcept {
     const std::size_t alignment = alignof(Entry);
     return (static_cast<std::size_t>(slotCount) + alignment - 1) / alignment * alignment;
@@ -501,7 +535,8 @@ void HashTable<K, V, Hasher>::RehashInto(const Storage& target, UInt32 slotCount
     // Room is found by counting: a table that only ever gains entries fills each group from its first slot
     // on, so a group's count says where its room starts. Reading the control bytes instead would stall on
     // the byte that was just written, entry after entry.
-    const UInt32 groupCount = slotCount / HashTableDetail::GroupWidth;
+    using HashTableDetail::GroupWidth;
+    const UInt32 groupCount = slotCount / GroupWidth;
     auto* const filled = static_cast<UInt8*>(MemoryManager::Allocate(groupCount));
     std::memset(filled, 0, groupCount);
     filled[usedGroup] = 1;
@@ -509,21 +544,63 @@ void HashTable<K, V, Hasher>::RehashInto(const Storage& target, UInt32 slotCount
     Entry* const sourceSlots = slots;
     UInt8* const targetControl = target.control;
     Entry* const targetSlots = target.slots;
+    const auto place = [&](UInt32 slot) {
+        const UInt64 hash = hasher(sourceSlots[slot].key);
+        HashTableDetail::ProbeSequence probe(hash, groupCount);
+        while (filled[probe.Group()] == GroupWidth) {
+            probe.Next();
+        }
+        const UInt32 targetSlot = probe.FirstSlot() + filled[probe.Group()]++;
+        if constexpr (Move) {
+            ::new (static_cast<void*>(targetSlots + targetSlot)) Entry(std::move(sourceSlots[slot]));
+        } else {
+            ::new (static_cast<void*>(targetSlots + targetSlot)) Entry(sourceSlots[slot]);
+        }
+        targetControl[targetSlot] = HashTableDetail::TagOf(hash);
+    };
+    // Where keys keep their neighbourhood (GS::Hasher for integers), a whole group usually goes to one group
+    // of the target, still empty: it is copied as it stands.
+    const auto homeOf = [&](const K& key) {
+        return HashTableDetail::ProbeSequence(hasher(key), groupCount).Group();
+    };
+    const auto shareHome = [&](UInt32 groupStart, UInt32 count, UInt32 home) {
+        for (UInt32 slot = groupStart + 1; slot < groupStart + count; ++slot) {
+            if (homeOf(sourceSlots[slot].key) != home) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto moveWhole = [&](UInt32 groupStart, UInt32 count) {
+        if constexpr (Move && std::is_trivially_copyable_v<Entry>) {
+            const UInt32 home = homeOf(sourceSlots[groupStart].key);
+            if (filled[home] != 0 || !shareHome(groupStart, count, home)) {
+                return false;
+            }
+            std::memcpy(targetControl + home * GroupWidth, sourceControl + groupStart, count);
+            std::memcpy(static_cast<void*>(targetSlots + home * GroupWidth), sourceSlots + groupStart,
+                        count * sizeof(Entry));
+            filled[home] = static_cast<UInt8>(count);
+            return true;
+        } else {
+            static_cast<void>(groupStart);
+            static_cast<void>(count);
+            static_cast<void>(shareHome);
+            return false;
+        }
+    };
     try {
-        HashTableDetail::ForEachFullSlot(sourceControl, capacity, [&](UInt32 slot) {
-            const UInt64 hash = hasher(sourceSlots[slot].key);
-            HashTableDetail::ProbeSequence probe(hash, groupCount);
-            while (filled[probe.Group()] == HashTableDetail::GroupWidth) {
-                probe.Next();
+        for (UInt32 groupStart = 0; groupStart < capacity; groupStart += GroupWidth) {
+            const UInt32 full = HashTableDetail::ControlGroup(sourceControl + groupStart).MatchFull();
+            // Filled from its first slot on: the mask is a run of ones from bit 0.
+            if (full != 0 && (full & (full + 1)) == 0 &&
+                moveWhole(groupStart, static_cast<UInt32>(std::countr_one(full)))) {
+                continue;
             }
-            const UInt32 targetSlot = probe.FirstSlot() + filled[probe.Group()]++;
-            if constexpr (Move) {
-                ::new (static_cast<void*>(targetSlots + targetSlot)) Entry(std::move(sourceSlots[slot]));
-            } else {
-                ::new (static_cast<void*>(targetSlots + targetSlot)) Entry(sourceSlots[slot]);
+            for (UInt32 mask = full; mask != 0; mask &= mask - 1) {
+                place(groupStart + static_cast<UInt32>(std::countr_zero(mask)));
             }
-            targetControl[targetSlot] = HashTableDetail::TagOf(hash);
-        });
+        }
     } catch (...) {
         MemoryManager::Free(filled);
         throw;
