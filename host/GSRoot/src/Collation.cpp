@@ -1,7 +1,8 @@
 // The order of UniString::operator<: German collation, then code units to tell collation-equal strings apart.
+#include "GermanCollator.hpp"
+
 #include <GSRoot/UniString.hpp>
 
-#include <unicode/coll.h>
 #include <unicode/locid.h>
 
 #include <algorithm>
@@ -21,14 +22,6 @@ const icu::Collator* CreateGermanCollator() noexcept {
     return collator.release();
 }
 
-// Created once, on first use, by whichever thread gets there first. Comparing is a const operation, which a
-// collator allows from many threads at once. Never destroyed: names may still be compared while the process
-// tears down its static objects.
-const icu::Collator* GermanCollator() noexcept {
-    static const icu::Collator* const collator = CreateGermanCollator();
-    return collator;
-}
-
 bool CodeUnitsLess(const UniString& left, const UniString& right) noexcept {
     const char16_t* l = left.ToUStr();
     const char16_t* r = right.ToUStr();
@@ -36,6 +29,11 @@ bool CodeUnitsLess(const UniString& left, const UniString& right) noexcept {
 }
 
 } // namespace
+
+const icu::Collator* GermanCollator() noexcept {
+    static const icu::Collator* const collator = CreateGermanCollator();
+    return collator;
+}
 
 bool UniString::operator<(const UniString& other) const {
     const icu::Collator* collator = GermanCollator();
