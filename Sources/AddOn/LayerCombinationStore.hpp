@@ -20,6 +20,12 @@ using LayerStatTable = GS::HashTable<API_AttributeIndex, API_LayerStat>;
 // defined order). Throws LCError when the host cannot list them.
 GS::Array<LayerCombination> GetLayerCombinations();
 
+// The two steps of GetLayerCombinations, for a caller that may not need the order: every combination in the
+// order the host delivers them (throws LCError when the host cannot list them), and the sort by name, in
+// the order of GS::UniString's operator<.
+GS::Array<LayerCombination> FetchLayerCombinations();
+void SortByName(GS::Array<LayerCombination>& combinations);
+
 // Adds the state of every layer of the project to the table. Returns the host's code for the enumeration;
 // on failure the table may hold the layers delivered before it, and the caller discards it.
 GSErrCode CollectLayerStates(LayerStatTable& table);

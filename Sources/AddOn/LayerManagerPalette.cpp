@@ -11,6 +11,7 @@
 
 #include <ACAPI/ACAPI.hpp>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -25,11 +26,32 @@ constexpr Int16 PaletteShowReference = -32768;
 // Remembered together with the index 0; it can match no row, since rows belong to positive indices.
 constexpr const char* NoLastUsedName = "Custom";
 
-bool SameCatalogue(const GS::Array<LayerCombination>& a, const GS::Array<LayerCombination>& b) {
-    if (a.GetSize() != b.GetSize())
+// The positions of the combinations in the order of their indices.
+GS::Array<UInt32> IndexOrder(const GS::Array<LayerCombination>& combinations) {
+    GS::Array<UInt32> order;
+    order.Reserve(combinations.GetSize());
+    for (UInt32 position = 0; position < combinations.GetSize(); ++position)
+        order.Push(position);
+    const auto byIndex = [&combinations](UInt32 a, UInt32 b) {
+        return combinations[a].index < combinations[b].index;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), byIndex))
+        std::sort(order.begin(), order.end(), byIndex);
+    return order;
+}
+
+// Whether the host's combinations, in whatever order it delivered them, are those the list shows: the same
+// indices with the same names. Sorted by name they would then be the list's own order (up to the order
+// among equal names, which is none), so an unchanged catalogue needs no sort.
+bool SameCombinations(const GS::Array<LayerCombination>& fetched, const GS::Array<LayerCombination>& shown) {
+    if (fetched.GetSize() != shown.GetSize())
         return false;
-    for (UInt32 i = 0; i < a.GetSize(); ++i) {
-        if (a[i].index != b[i].index || !(a[i].name == b[i].name))
+    const GS::Array<UInt32> fetchedOrder = IndexOrder(fetched);
+    const GS::Array<UInt32> shownOrder = IndexOrder(shown);
+    for (UInt32 i = 0; i < fetched.GetSize(); ++i) {
+        const LayerCombination& a = fetched[fetchedOrder[i]];
+        const LayerCombination& b = shown[shownOrder[i]];
+        if (a.index != b.index || !(a.name == b.name))
             return false;
     }
     return true;
@@ -61,10 +83,11 @@ LayerManagerPalette::~LayerManagerPalette() {
 }
 
 void LayerManagerPalette::RefreshList() {
-    GS::Array<LayerCombination> catalogue = GetLayerCombinations();
-    if (SameCatalogue(catalogue, combinations))
+    GS::Array<LayerCombination> catalogue = FetchLayerCombinations();
+    if (SameCombinations(catalogue, combinations))
         return;
 
+    SortByName(catalogue);
     ClearList();
     combinations = std::move(catalogue);
     FillRows();

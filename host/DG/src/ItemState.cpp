@@ -49,11 +49,13 @@ bool ItemState::IsObservedBy(const ItemObserver* observer) const {
 }
 
 void ItemState::Count(const char* operation) {
-    const auto found = calls.find(std::string_view(operation));
-    if (found != calls.end())
-        ++found->second;
-    else
-        calls.emplace(operation, 1);
+    for (CallCounter& counter : calls) {
+        if (counter.operation == operation) {
+            ++counter.count;
+            return;
+        }
+    }
+    calls.push_back(CallCounter{operation, 1});
 }
 
 void ItemState::LogCall(std::string call) {
@@ -71,8 +73,12 @@ std::vector<std::string> ItemState::LoggedCalls(UInt64 since) const {
 }
 
 int ItemState::CallCount(const std::string& operation) const {
-    const auto found = calls.find(operation);
-    return found == calls.end() ? 0 : found->second;
+    int count = 0;
+    for (const CallCounter& counter : calls) {
+        if (operation == counter.operation)
+            count += counter.count;
+    }
+    return count;
 }
 
 } // namespace DG::detail

@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,13 @@ private:
     Int16 number;
     Driver::ItemKind kind;
     std::vector<ItemObserver*> observers;
-    std::map<std::string, int, std::less<>> calls;
+    // By the pointer each call site passes (its own string literal), so that counting, which every call of
+    // the module does, compares no text; CallCount adds up the pointers of equal text.
+    struct CallCounter {
+        const char* operation;
+        int count;
+    };
+    std::vector<CallCounter> calls;
     struct LoggedCall {
         UInt64 number;
         std::string call;
