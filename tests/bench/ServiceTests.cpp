@@ -300,3 +300,44 @@ TEST(BenchServices, AnEnumerationCallbackThatWritesIntoTheHostsNameIsAViolation)
     EXPECT_EQ(probe.host.FirstViolation().value_or(""),
               "the enumeration callback wrote into the host's own name string");
 }
+
+namespace {
+
+// While the host enumerates, the callback deletes the layer after the one it was given and creates one.
+struct ChangingVisits {
+    Project* project;
+    std::vector<API_AttributeIndex> seen;
+};
+
+GSErrCode DeleteNextAndCreate(API_Attribute* attribute, void* userData) {
+    auto* visits = static_cast<ChangingVisits*>(userData);
+    visits->seen.push_back(attribute->header.index);
+    if (attribute->header.index == 1) {
+        visits->project->DeleteLayer(2);
+        visits->project->AddLayer("Neu während der Aufzählung");
+    }
+    return NoError;
+}
+
+GSErrCode ScribbleOnRecord(API_Attribute* attribute, void*) {
+    attribute->unionSize[200] = 0x5A;
+    return NoError;
+}
+
+} // namespace
+
+// The enumeration delivers what existed at its start and still exists at its turn, in index order.
+TEST(BenchServices, AnEnumerationWhoseCallbackChangesTheProjectSkipsWhatIsGoneAndWhatIsNew) {
+    RunningProbe probe(SmallProject());
+    ChangingVisits visits{&probe.host.GetProject(), {}};
+    ASSERT_EQ(probe.Table().enumerateAttributes(API_LayerID, &DeleteNextAndCreate, &visits), NoError);
+    EXPECT_EQ(visits.seen, (std::vector<API_AttributeIndex>{1, 3}));
+    EXPECT_FALSE(probe.host.HasFailed());
+}
+
+TEST(BenchServices, AnEnumerationCallbackThatWritesIntoTheRecordIsAViolation) {
+    RunningProbe probe(SmallProject());
+    probe.Table().enumerateAttributes(API_LayerID, &ScribbleOnRecord, nullptr);
+    EXPECT_EQ(probe.host.FirstViolation().value_or(""),
+              "the enumeration callback wrote into the host's record beyond its fields");
+}

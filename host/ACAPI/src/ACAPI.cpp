@@ -25,25 +25,6 @@ GSErrCode Dispatch(Slot API_ServiceTable::*slot, Args... args) {
     return (services.table.*slot)(args...);
 }
 
-// Carries the add-on's callback through the host's C callback, and any exception back out of it.
-struct EnumerationContext {
-    const std::function<void(API_Attribute&)>* callback;
-    std::exception_ptr failure;
-};
-
-constexpr GSErrCode EnumerationStoppedByCallback = APIERR_BADPARS;
-
-GSErrCode EnumerationTrampoline(API_Attribute* attribute, void* userData) noexcept {
-    auto* context = static_cast<EnumerationContext*>(userData);
-    try {
-        (*context->callback)(*attribute);
-        return NoError;
-    } catch (...) {
-        context->failure = std::current_exception();
-        return EnumerationStoppedByCallback;
-    }
-}
-
 // Only the size and the stamp are read before the table is known to fit.
 bool FitsThisInterface(const API_ServiceTable& table) {
     return API_InterfaceMajor(table.interfaceStamp) == API_InterfaceMajor(API_InterfaceStamp) &&
@@ -95,14 +76,9 @@ GSErrCode HostGetAttribute(API_Attribute* attribute) {
     return Dispatch(&API_ServiceTable::getAttribute, attribute);
 }
 
-GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID,
-                                  const std::function<void(API_Attribute&)>& callback) {
-    EnumerationContext context{&callback, nullptr};
-    const GSErrCode result = Dispatch(&API_ServiceTable::enumerateAttributes, typeID, &EnumerationTrampoline,
-                                      static_cast<void*>(&context));
-    if (context.failure)
-        std::rethrow_exception(context.failure);
-    return result;
+GSErrCode ACAPI_Detail::EnumerateAttributes(API_AttrTypeID typeID, API_AttributeEnumProc* proc,
+                                            void* userData) {
+    return Dispatch(&API_ServiceTable::enumerateAttributes, typeID, proc, userData);
 }
 
 GSErrCode HostCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs) {

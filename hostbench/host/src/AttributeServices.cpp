@@ -117,82 +117,161 @@ void FillRecord(API_Attribute* attribute, API_AttrTypeID type, API_AttributeInde
         attribute->layerComb.layerCount = typeField;
 }
 
+// The record an enumeration hands out, filled with the attribute's header and its type's own field. The
+// rest of the record is zeroed once for the whole enumeration: a callback may only read it.
 template <class Attribute>
-Int32 TypeFieldOf(const Attribute& attribute) {
+void FillEnumerated(API_Attribute& record, const Attribute& attribute) {
+    record.header.index = attribute.index;
+    record.header.flags = attribute.flags;
+    record.header.uniStringNamePtr = const_cast<GS::UniString*>(&attribute.name);
     if constexpr (std::is_same_v<Attribute, Layer>)
-        return attribute.intersectionGroup;
+        record.layer.intersectionGroup = attribute.intersectionGroup;
     else
-        return attribute.layerCount;
+        record.layerComb.layerCount = attribute.layerCount;
 }
 
-// Calls `proc` for each attribute that exists when its turn comes (the callback may change the project),
-// handing out the project's own name string. Returns the code that stopped it, or 0.
+// Whether the callback wrote into the record beyond the fields the host fills.
+bool RecordTailWritten(const API_Attribute& record) {
+    constexpr std::size_t filled = std::max(sizeof(API_LayerType), sizeof(API_LayerCombType));
+    static const unsigned char zeros[sizeof(API_Attribute) - filled] = {};
+    return std::memcmp(reinterpret_cast<const unsigned char*>(&record) + filled, zeros, sizeof zeros) != 0;
+}
+
+// What an enumeration has done so far.
+struct Delivery {
+    std::size_t delivered = 0;
+    std::size_t position = 0;         // of the next attribute to deliver, while nothing changed
+    API_AttributeIndex lastIndex = 0; // of the last attribute delivered
+    GSErrCode result = NoError;
+    bool escaped = false; // an exception left the callback
+    bool changed = false; // the callback changed the project
+};
+
+// Calls the callback with the record; false when an exception left it.
+inline bool CallBack(API_AttributeEnumProc* proc, API_Attribute* record, void* userData, GSErrCode* result) {
+    try {
+        *result = proc(record, userData);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Hands out attributes from `delivery.position` up to `end` while the callback leaves the project alone:
+// the attributes then stay where they are and need no looking up. Stops after the attribute whose callback
+// changed the project, returned a code or threw. A callback that writes into the name it was lent changes
+// that name's length (the same number of code units keeps its block, so whatever it wrote goes unnoticed
+// only when it kept the length).
+template <class Attribute>
+void DeliverWhileUnchanged(Host::State& state, const Attribute* attributes, std::size_t end,
+                           API_Attribute& record, API_AttributeEnumProc* proc, void* userData,
+                           Delivery& delivery) {
+    const Project& project = state.project;
+    const UInt64 revision = project.Revision();
+    const Attribute* const first = attributes + delivery.position;
+    const Attribute* const last = attributes + end;
+    const Attribute* attribute = first;
+    GSErrCode result = NoError;
+    bool stopped = false;
+    API_AttributeIndex index = delivery.lastIndex;
+    for (; attribute != last; ++attribute) {
+        index = attribute->index;
+        FillEnumerated(record, *attribute);
+        const UInt32 length = attribute->name.GetLength();
+        if (!CallBack(proc, &record, userData, &result)) {
+            delivery.escaped = true;
+            break;
+        }
+        if (project.Revision() != revision) {
+            delivery.changed = true;
+            stopped = true;
+            break;
+        }
+        if (attribute->name.GetLength() != length)
+            state.Violation("the enumeration callback wrote into the host's own name string");
+        if (result != NoError) {
+            stopped = true;
+            break;
+        }
+    }
+    const auto next = static_cast<std::size_t>(attribute - first) + (stopped ? 1 : 0);
+    if (next > 0)
+        delivery.lastIndex = index;
+    delivery.delivered += next;
+    delivery.position += next;
+    delivery.result = result;
+}
+
+// Calls `proc` for each attribute that existed when the enumeration began and still exists when its turn
+// comes, in index order, handing out the project's own name string. The callback may change the project:
+// then the next attribute is looked up again by index (attributes are kept ascending by index, and one made
+// during the enumeration has a higher index than all that were there, so it is not delivered). Returns the
+// code that stopped it, or 0.
+//
+// Every store and every list of the add-on pays this loop for each attribute, so per attribute it only
+// fills the record, calls, and sees whether the callback changed the project or the name it was lent.
 template <class Attribute>
 GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector<Attribute>& attributes,
                         API_AttrTypeID type, API_AttributeEnumProc* proc, void* userData) {
-    std::vector<API_AttributeIndex> indices;
-    indices.reserve(attributes.size());
-    for (const Attribute& attribute : attributes)
-        indices.push_back(attribute.index);
-    if (state.misbehaviour.deliversARecordTwice && !indices.empty())
-        indices.push_back(indices.front()); // a misbehaving host: the first record once more, at the end
-    std::size_t delivered = 0;
-    const std::optional<Int32> limit = call.DeliveryLimit();
-    for (std::size_t position = 0; position < indices.size(); ++position) {
-        if (limit && delivered >= static_cast<std::size_t>(*limit)) {
-            call.SetOutcome("stopped after " + std::to_string(delivered) + " of " +
-                            std::to_string(indices.size()));
-            return NoError;
-        }
-        const API_AttributeIndex index = indices[position];
-        // Where it was when the enumeration began, unless the callback changed the project since.
-        const Attribute* attribute = nullptr;
-        if (position < attributes.size() && attributes[position].index == index)
-            attribute = &attributes[position];
-        else if constexpr (std::is_same_v<Attribute, Layer>)
-            attribute = state.project.FindLayer(index);
-        else
-            attribute = state.project.FindCombination(index);
-        if (attribute == nullptr)
-            continue;
-        API_Attribute record;
-        std::memset(&record, 0, sizeof record);
-        record.header.typeID = type;
-        record.header.index = attribute->index;
-        record.header.flags = attribute->flags;
-        record.header.uniStringNamePtr = const_cast<GS::UniString*>(&attribute->name);
-        if (type == API_LayerID)
-            record.layer.intersectionGroup = TypeFieldOf(*attribute);
-        else
-            record.layerComb.layerCount = TypeFieldOf(*attribute);
-        const UInt64 revision = state.project.Revision();
-        const char16_t* const units = attribute->name.ToUStr();
-        const UInt32 length = attribute->name.GetLength();
-        GSErrCode result = NoError;
-        try {
-            result = proc(&record, userData);
-        } catch (...) {
-            state.Violation(
-                "an exception escaped from the enumeration callback into HostEnumerateAttributes");
-            call.SetOutcome("stopped: the callback threw");
-            return APIERR_BADPARS;
-        }
-        ++delivered;
-        // The callback may have changed the project, which may have moved the attribute: look again.
-        const Attribute* after = position < attributes.size() && attributes[position].index == index
-                                     ? &attributes[position]
-                                     : nullptr;
-        if (after != nullptr && state.project.Revision() == revision &&
-            (after->name.ToUStr() != units || after->name.GetLength() != length))
-            state.Violation("the enumeration callback wrote into the host's own name string");
-        if (result != NoError) {
-            call.SetOutcome("stopped by the callback after " + std::to_string(delivered) + " of " +
-                            std::to_string(indices.size()));
-            return result;
+    const std::size_t countAtStart = attributes.size();
+    const API_AttributeIndex firstAtStart = countAtStart > 0 ? attributes.front().index : 0;
+    const API_AttributeIndex lastAtStart = countAtStart > 0 ? attributes.back().index : 0;
+    // A misbehaving host delivers the first record once more, after the last.
+    const bool twice = state.misbehaviour.deliversARecordTwice && countAtStart > 0;
+    const std::size_t offered = countAtStart + (twice ? 1 : 0);
+    const std::size_t limit =
+        call.DeliveryLimit() ? static_cast<std::size_t>(*call.DeliveryLimit()) : SIZE_MAX;
+    const auto remains = [&](std::size_t position) {
+        return position < attributes.size() && attributes[position].index <= lastAtStart;
+    };
+    API_Attribute record;
+    std::memset(&record, 0, sizeof record);
+    record.header.typeID = type;
+    Delivery delivery;
+    DeliverWhileUnchanged(state, attributes.data(), std::min(countAtStart, limit), record, proc, userData,
+                          delivery);
+    // Once the callback has changed the project: one at a time, the next one found by index.
+    while (delivery.changed && !delivery.escaped && delivery.result == NoError &&
+           delivery.delivered < limit) {
+        delivery.position = static_cast<std::size_t>(
+            std::upper_bound(attributes.begin(), attributes.end(), delivery.lastIndex,
+                             [](API_AttributeIndex i, const Attribute& a) { return i < a.index; }) -
+            attributes.begin());
+        if (!remains(delivery.position))
+            break;
+        DeliverWhileUnchanged(state, attributes.data(), delivery.position + 1, record, proc, userData,
+                              delivery);
+    }
+    const bool limited = delivery.delivered >= limit && (remains(delivery.position) || twice);
+    if (twice && !limited && !delivery.escaped && delivery.result == NoError) {
+        const auto first =
+            std::lower_bound(attributes.begin(), attributes.end(), firstAtStart,
+                             [](const Attribute& a, API_AttributeIndex i) { return a.index < i; });
+        if (first != attributes.end() && first->index == firstAtStart) {
+            delivery.position = static_cast<std::size_t>(first - attributes.begin());
+            DeliverWhileUnchanged(state, attributes.data(), delivery.position + 1, record, proc, userData,
+                                  delivery);
         }
     }
-    call.SetOutcome(
-        InParentheses(std::to_string(delivered) + (type == API_LayerID ? " layers" : " layer combinations")));
+
+    const std::string ofAll = " of " + std::to_string(offered);
+    if (delivery.escaped) {
+        state.Violation("an exception escaped from the enumeration callback into HostEnumerateAttributes");
+        call.SetOutcome("stopped: the callback threw");
+        return APIERR_BADPARS;
+    }
+    if (delivery.result != NoError) {
+        call.SetOutcome("stopped by the callback after " + std::to_string(delivery.delivered) + ofAll);
+        return delivery.result;
+    }
+    if (limited) {
+        call.SetOutcome("stopped after " + std::to_string(delivery.delivered) + ofAll);
+        return NoError;
+    }
+    if (RecordTailWritten(record))
+        state.Violation("the enumeration callback wrote into the host's record beyond its fields");
+    call.SetOutcome(InParentheses(std::to_string(delivery.delivered) +
+                                  (type == API_LayerID ? " layers" : " layer combinations")));
     return NoError;
 }
 

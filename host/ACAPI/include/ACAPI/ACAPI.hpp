@@ -25,7 +25,8 @@
 #include <GSRoot/UniString.hpp>
 
 #include <cstddef>
-#include <functional>
+#include <exception>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------------------------------------
 // Result codes that the add-on and the host exchange.
@@ -295,10 +296,52 @@ GSErrCode ACAPI_RegisterModelessWindow(Int32 referenceID, API_PaletteControlCall
 GSErrCode HostUnregisterModelessWindow(Int32 referenceID);
 GSErrCode HostSetMenuItemFlags(const API_MenuItemRef& item, GSFlags flags);
 GSErrCode HostGetAttribute(API_Attribute* attribute);
-// The callback runs once per attribute, inside the call. An exception it throws stops the enumeration and is
-// rethrown here once the host has returned, so that it never passes through the host.
-GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID, const std::function<void(API_Attribute&)>& callback);
+// Calls callback(API_Attribute&) once per attribute, inside the call. An exception it throws stops the
+// enumeration and is rethrown here once the host has returned, so that it never passes through the host.
+// The callback is called directly from the host's C callback (a store calls it once for every layer).
+template <class Callback>
+GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID, Callback&& callback);
 GSErrCode HostCreateAttribute(API_Attribute* attribute, API_AttributeDefExt* defs);
 GSErrCode HostModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* defs);
 GSErrCode HostGetCurrentLayerCombination(API_AttributeIndex* index);
 GSErrCode HostSetCurrentLayerCombination(const API_AttributeIndex* index);
+
+// ---------------------------------------------------------------------------------------------------------
+// How HostEnumerateAttributes carries its callback through the host.
+
+namespace ACAPI_Detail {
+
+// The service itself: `proc` with `userData` for each attribute.
+GSErrCode EnumerateAttributes(API_AttrTypeID typeID, API_AttributeEnumProc* proc, void* userData);
+
+// What the host's C callback returns when the add-on's callback threw.
+constexpr GSErrCode EnumerationStoppedByCallback = APIERR_BADPARS;
+
+template <class Callback>
+struct Enumeration {
+    Callback* callback;
+    std::exception_ptr failure;
+
+    static GSErrCode Visit(API_Attribute* attribute, void* userData) noexcept {
+        auto* enumeration = static_cast<Enumeration*>(userData);
+        try {
+            (*enumeration->callback)(*attribute);
+            return NoError;
+        } catch (...) {
+            enumeration->failure = std::current_exception();
+            return EnumerationStoppedByCallback;
+        }
+    }
+};
+
+} // namespace ACAPI_Detail
+
+template <class Callback>
+GSErrCode HostEnumerateAttributes(API_AttrTypeID typeID, Callback&& callback) {
+    using Enumeration = ACAPI_Detail::Enumeration<std::remove_reference_t<Callback>>;
+    Enumeration enumeration{&callback, nullptr};
+    const GSErrCode result = ACAPI_Detail::EnumerateAttributes(typeID, &Enumeration::Visit, &enumeration);
+    if (enumeration.failure)
+        std::rethrow_exception(enumeration.failure);
+    return result;
+}
