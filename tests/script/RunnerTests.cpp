@@ -22,18 +22,24 @@ Bench::Project SmallProject() {
 
 struct Played {
     Script::RunResult result;
-    std::string transcript;
+    std::string transcript; // the lines held at the end
+    std::size_t linesHeld = 0;
+    std::size_t linesAdded = 0;
 };
 
-Played Play(const std::string& text) {
+// With `forgetCheckedLines`, the transcript holds only what the checks may still ask for.
+Played Play(const std::string& text, bool forgetCheckedLines = false) {
     Bench::Host host(SmallProject());
     Script::RunResult result;
     {
-        Script::Runner runner(host, Script::RunnerOptions{QMR_MODULE_PATH, ".", nullptr});
+        Script::RunnerOptions options{QMR_MODULE_PATH, ".", nullptr};
+        options.forgetCheckedLines = forgetCheckedLines;
+        Script::Runner runner(host, options);
         Script::ProgramSource source(Script::ParseProgram(text, "t.qmr"));
         result = runner.Run(source);
     }
-    return Played{result, host.GetTranscript().Text()};
+    const Bench::Transcript& transcript = host.GetTranscript();
+    return Played{result, transcript.Text(), transcript.Lines().size(), transcript.Size()};
 }
 
 struct FailingScript {
@@ -180,21 +186,38 @@ TEST(ScriptRunner, AFailureInsideAModalStopsTheScriptAtThatLine) {
     EXPECT_NE(played.transcript.find("win   closed modal 31001"), std::string::npos);
 }
 
+// Also when the transcript lets go of what no check can ask for: the lines of an action stay until the next
+// one begins, those its window's steps caused among them.
 TEST(ScriptRunner, ChecksAfterAnActionSeeWhatItsWindowStepsCaused) {
-    const Played played = Play("load\n"
-                               "menu 32502\n"
-                               "    click \"Speichern\"\n"
-                               "        expect alert 31018\n"
-                               "        ok\n"
-                               "    expect alert 31018\n" // still within what "click" caused
-                               "    click \"Abbrechen\"\n"
-                               "expect alert 31018\n" // the menu command's window saw it
-                               "expect no-call HostModifyAttribute\n"
-                               "say \"x\"\n"
-                               "expect alert 31018\n" // narration is no action
-                               "event save-project\n"
-                               "expect no-alert\n");
-    EXPECT_TRUE(played.result.passed) << played.result.failure << "\n" << played.transcript;
+    for (const bool forgetCheckedLines : {false, true}) {
+        SCOPED_TRACE(forgetCheckedLines);
+        const Played played = Play("load\n"
+                                   "menu 32502\n"
+                                   "    click \"Speichern\"\n"
+                                   "        expect alert 31018\n"
+                                   "        ok\n"
+                                   "    expect alert 31018\n" // still within what "click" caused
+                                   "    click \"Abbrechen\"\n"
+                                   "expect alert 31018\n" // the menu command's window saw it
+                                   "expect line \"MenuCommandHandler(\"\n"
+                                   "expect no-call HostModifyAttribute\n"
+                                   "say \"x\"\n"
+                                   "expect alert 31018\n" // narration is no action
+                                   "event save-project\n"
+                                   "expect no-alert\n",
+                                   forgetCheckedLines);
+        EXPECT_TRUE(played.result.passed) << played.result.failure << "\n" << played.transcript;
+    }
+}
+
+TEST(ScriptRunner, ALongSessionHoldsOnlyTheLinesOfTheLatestActions) {
+    std::string script = "load\n";
+    for (int round = 0; round < 150; ++round)
+        script += "event save-project\nexpect no-alert\nmenu 32501\nexpect call HostModifyAttribute\n";
+    const Played played = Play(script, true);
+    EXPECT_TRUE(played.result.passed) << played.result.failure;
+    EXPECT_GT(played.linesAdded, 600u);
+    EXPECT_LT(played.linesHeld, 40u);
 }
 
 // A source whose lines the test hands to the runner one at a time, as the shell does, but stopping at

@@ -24,7 +24,9 @@ Bench::Project StartingProject(const SessionOptions& options) {
     return options.project ? Bench::LoadProjectFile(*options.project) : Bench::SampleProject();
 }
 
-class TranscriptFile {
+// The transcript file, written a line at a time as the host's transcript grows, so that the session holds
+// only the lines its checks may still ask for.
+class TranscriptFile : public Bench::TranscriptListener {
 public:
     explicit TranscriptFile(const std::optional<std::filesystem::path>& path) {
         if (!path)
@@ -34,10 +36,25 @@ public:
             throw Bench::Error("cannot write the transcript to " + path->string());
     }
 
-    void Append(const Bench::Transcript& transcript) {
-        if (file.is_open())
-            file << transcript.Text() << std::flush;
+    // Writes what `transcript` holds, then every line as it is added, until the returned object goes.
+    [[nodiscard]] auto Follow(Bench::Transcript& transcript) {
+        struct Following {
+            TranscriptFile* file;
+            Bench::Transcript* transcript;
+            ~Following() {
+                transcript->RemoveListener(file);
+                file->file << std::flush;
+            }
+        };
+        if (file.is_open()) {
+            for (const Bench::Line& line : transcript.Lines())
+                LineAdded(line);
+            transcript.AddListener(this);
+        }
+        return Following{this, &transcript};
     }
+
+    void LineAdded(const Bench::Line& line) override { file << line.Format() << '\n'; }
 
 private:
     std::ofstream file;
@@ -86,13 +103,14 @@ Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::files
     if (hostLives)
         hostLives(&host);
     {
+        const auto following = transcript.Follow(host.GetTranscript());
         Script::RunnerOptions runnerOptions{options.module, baseDirectory,
                                             options.quiet ? nullptr : &std::cout, &std::cout};
         runnerOptions.pictureScale = options.scale;
+        runnerOptions.forgetCheckedLines = true;
         Script::Runner runner(host, runnerOptions);
         result = storyboard.Run(runner, source, host.GetTranscript(), name);
     }
-    transcript.Append(host.GetTranscript());
     if (hostLives)
         hostLives(nullptr);
     return result;

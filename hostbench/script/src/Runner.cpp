@@ -86,6 +86,11 @@ void Runner::State::Execute(const Command& command) {
     // of those steps move the start only while they run.
     const std::size_t start = action ? Transcript().Size() : segmentStart;
     const UInt64 listStart = action ? DG::Driver::ListCallMark() : listCallStart;
+    // Checks look back only as far as the action under way; the steps of a window it opened belong to it.
+    if (action && executing.empty() && options.forgetCheckedLines) {
+        Transcript().ForgetBefore(start);
+        watch.ForgetBefore(start);
+    }
     segmentStart = start;
     listCallStart = listStart;
     executing.push_back(&command);

@@ -91,10 +91,9 @@ void ExpectNoAlert(Runner::State& state, const Command&) {
 
 std::vector<const Bench::Line*> LinesSinceAction(Runner::State& state, Bench::LineKind kind) {
     std::vector<const Bench::Line*> found;
-    const std::vector<Bench::Line>& lines = state.Transcript().Lines();
-    for (std::size_t i = state.segmentStart; i < lines.size(); ++i)
-        if (lines[i].kind == kind)
-            found.push_back(&lines[i]);
+    for (const Bench::Line& line : state.Transcript().Since(state.segmentStart))
+        if (line.kind == kind)
+            found.push_back(&line);
     return found;
 }
 
@@ -257,9 +256,8 @@ void ExpectNoCall(Runner::State& state, const Command& command) {
 }
 
 bool AnyLineContains(Runner::State& state, const std::string& part) {
-    const std::vector<Bench::Line>& lines = state.Transcript().Lines();
-    for (std::size_t i = state.segmentStart; i < lines.size(); ++i)
-        if (lines[i].text.find(part) != std::string::npos)
+    for (const Bench::Line& line : state.Transcript().Since(state.segmentStart))
+        if (line.text.find(part) != std::string::npos)
             return true;
     return false;
 }
@@ -270,10 +268,9 @@ void ExpectLine(Runner::State& state, const Command& command) {
 }
 
 void ExpectNoLine(Runner::State& state, const Command& command) {
-    const std::vector<Bench::Line>& lines = state.Transcript().Lines();
-    for (std::size_t i = state.segmentStart; i < lines.size(); ++i)
-        if (lines[i].text.find(command.args[0].text) != std::string::npos)
-            Expected("no line containing " + Quote(command.args[0].text), Quote(lines[i].Format()));
+    for (const Bench::Line& line : state.Transcript().Since(state.segmentStart))
+        if (line.text.find(command.args[0].text) != std::string::npos)
+            Expected("no line containing " + Quote(command.args[0].text), Quote(line.Format()));
 }
 
 void ExpectFailure(Runner::State& state, const Command& command) {

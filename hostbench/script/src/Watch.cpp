@@ -24,6 +24,13 @@ void Watch::LineAdded(const Bench::Line& line) {
                                            where()});
 }
 
+void Watch::ForgetBefore(std::size_t position) {
+    std::erase_if(alerts, [position](const SeenAlert& alert) { return alert.at < position; });
+    std::erase_if(failures, [position](const ReportedFailure& failure) {
+        return failure.claimed && failure.at < position;
+    });
+}
+
 void Watch::WindowOpened(const DG::Driver::WindowRef& window) {
     if (previous != nullptr)
         previous->WindowOpened(window);

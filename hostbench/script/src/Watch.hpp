@@ -39,6 +39,9 @@ public:
 
     const std::vector<SeenAlert>& Alerts() const { return alerts; }
     std::vector<ReportedFailure>& Failures() { return failures; }
+    // Lets go of the alerts and the claimed failures from before `position`, which no check can ask for any
+    // more; a failure nobody claimed stays until it is reported.
+    void ForgetBefore(std::size_t position);
 
     void LineAdded(const Bench::Line& line) override;
 

@@ -46,11 +46,26 @@ std::string Line::Format() const {
 }
 
 void Transcript::Add(LineKind kind, std::string text) {
+    const std::size_t position = Size();
     lines.push_back(Line{kind, std::move(text)});
-    // A listener may remove itself while hearing the line; iterate over a copy.
-    const std::vector<TranscriptListener*> hearing = listeners;
-    for (TranscriptListener* listener : hearing)
-        listener->LineAdded(lines.back());
+    // A listener may add or remove listeners while it hears the line: those added hear from the next line on,
+    // and one removed is left as null until no line is being heard. Lines are let go only then, too, so the
+    // line is found again by its position for every listener (another may have added lines meanwhile).
+    const std::size_t listening = listeners.size();
+    ++hearing;
+    for (std::size_t i = 0; i < listening; ++i) {
+        if (listeners[i] != nullptr)
+            listeners[i]->LineAdded(lines[position - first]);
+    }
+    if (--hearing == 0) {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
+        ForgetBefore(forgotten);
+    }
+}
+
+std::span<const Line> Transcript::Since(std::size_t position) const {
+    const std::size_t from = std::min(std::max(position, first), Size()) - first;
+    return std::span<const Line>(lines).subspan(from);
 }
 
 std::string Transcript::Text() const {
@@ -61,11 +76,27 @@ std::string Transcript::Text() const {
 }
 
 bool Transcript::Contains(LineKind kind, const std::string& part, std::size_t from) const {
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        if (lines[i].kind == kind && lines[i].text.find(part) != std::string::npos)
+    for (const Line& line : Since(from)) {
+        if (line.kind == kind && line.text.find(part) != std::string::npos)
             return true;
     }
     return false;
+}
+
+void Transcript::Clear() {
+    lines.clear();
+    first = 0;
+    forgotten = 0;
+}
+
+void Transcript::ForgetBefore(std::size_t position) {
+    forgotten = std::max(forgotten, std::min(position, Size()));
+    const std::size_t letGo = forgotten - first;
+    // A batch at a time: each line is moved at most once for every line let go.
+    if (hearing > 0 || letGo == 0 || letGo < lines.size() - letGo)
+        return;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(letGo));
+    first = forgotten;
 }
 
 void Transcript::AddListener(TranscriptListener* listener) {
@@ -74,7 +105,13 @@ void Transcript::AddListener(TranscriptListener* listener) {
 }
 
 void Transcript::RemoveListener(TranscriptListener* listener) {
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    const auto found = std::find(listeners.begin(), listeners.end(), listener);
+    if (found == listeners.end())
+        return;
+    if (hearing > 0)
+        *found = nullptr;
+    else
+        listeners.erase(found);
 }
 
 std::string Quoted(const std::string& text) {

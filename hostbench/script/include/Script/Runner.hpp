@@ -62,6 +62,9 @@ struct RunnerOptions {
     std::ostream* help = nullptr;
     // Pixels per dialog unit of the pictures that `picture` draws.
     double pictureScale = 1.0;
+    // Lets the host's transcript go of the lines that no check can ask for any more (those before the action
+    // under way), for sessions of any length whose lines are written out as they come.
+    bool forgetCheckedLines = false;
 };
 
 struct RunResult {

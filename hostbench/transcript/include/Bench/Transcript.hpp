@@ -13,10 +13,17 @@
 //   user  click "Speichern" in modal 31001                           (written by the script layer)
 // Narration lines (the demo's story) have no label.
 //
+// Held lines: by default the transcript holds every line, so that a test can read back what happened. A long
+// session (the command line's, which writes each line out as it comes) tells it which lines no check can
+// still ask for (ForgetBefore), and the transcript lets them go: a session of any length then holds only
+// the lines of the action under way. Lines keep their numbers (positions) either way: Size() counts every
+// line added.
+//
 // Threads: the host's user-interface thread only.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,7 +56,8 @@ struct Line {
     std::string Format() const;
 };
 
-// Hears every line as it is added. Must not throw.
+// Hears every line as it is added. Must not throw. The line is valid during the call only, and only until
+// the listener adds a line itself.
 class TranscriptListener {
 public:
     virtual ~TranscriptListener() = default;
@@ -58,23 +66,40 @@ public:
 
 class Transcript {
 public:
+    // Every listener hears the line before Add returns.
     void Add(LineKind kind, std::string text);
 
+    // The lines held, oldest first: the first is line FirstHeld(), so Lines()[n] is line n until lines
+    // are forgotten.
     const std::vector<Line>& Lines() const { return lines; }
-    std::size_t Size() const { return lines.size(); }
-    // Every line formatted, each ending in "\n".
+    // Every line added so far: the position the next line gets.
+    std::size_t Size() const { return first + lines.size(); }
+    // The position of the oldest line still held.
+    std::size_t FirstHeld() const { return first; }
+    // The lines held from `position` on (from the oldest held when that is later).
+    std::span<const Line> Since(std::size_t position) const;
+    // Every line held, formatted, each ending in "\n".
     std::string Text() const;
     // Whether a line of `kind` at or after `from` contains `part`.
     bool Contains(LineKind kind, const std::string& part, std::size_t from = 0) const;
-    void Clear() { lines.clear(); }
+    // Holds no line and starts counting again from 0.
+    void Clear();
 
-    // Not owned; a listener removes itself before it goes away.
+    // No one will ask for the lines before `position` again: the transcript may let them go. It does so a
+    // batch at a time, when they are at least as many as the lines it still needs.
+    void ForgetBefore(std::size_t position);
+
+    // Not owned; a listener removes itself before it goes away. One may add or remove listeners, itself
+    // among them, while it hears a line: one added then hears from the next line on.
     void AddListener(TranscriptListener* listener);
     void RemoveListener(TranscriptListener* listener);
 
 private:
     std::vector<Line> lines;
-    std::vector<TranscriptListener*> listeners;
+    std::size_t first = 0;                      // the position of lines[0]
+    std::size_t forgotten = 0;                  // lines before this position need not be held
+    std::vector<TranscriptListener*> listeners; // null where one was removed while lines were heard
+    int hearing = 0;                            // Add calls under way
 };
 
 // A text in double quotes, with line breaks, tabs, quotes and backslashes escaped: "A\n\"B\"".
