@@ -7,13 +7,15 @@ namespace Benchmarks {
 void Figures::Add(const benchmark::BenchmarkReporter::Run& run) {
     if (run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration)
         return;
-    Figure& figure = figures[run.benchmark_name()];
+    // The name as registered, without the suffixes that Google Benchmark adds ("/iterations:4").
+    Figure& figure = figures[run.run_name.function_name];
     if (run.error_occurred) {
         figure.error = run.error_message;
         return;
     }
     if (run.iterations <= 0)
         return;
+    repetitions = std::max(repetitions, static_cast<int>(run.repetitions));
     const double cpuSeconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
     figure.cpuSeconds = std::min(figure.cpuSeconds.value_or(cpuSeconds), cpuSeconds);
     for (const auto& [counterName, counter] : run.counters) {
@@ -47,6 +49,13 @@ double Figures::Counter(const std::string& name, const std::string& counter) con
     const auto found = figure.counters.find(counter);
     if (found == figure.counters.end())
         throw Unmeasured(name + " has no counter " + counter, true);
+    return found->second;
+}
+
+std::optional<double> Figures::Instructions(const std::string& name) const {
+    const auto found = instructions.find(name);
+    if (found == instructions.end())
+        return std::nullopt;
     return found->second;
 }
 

@@ -1,27 +1,35 @@
-// The layer table's work: insert N unique layer indices with their states into an empty map (no size hint),
-// then visit every entry: the host's table against the standard library's and abseil's.
-#include "StatisticsOfRepetitions.hpp"
+// The layer table's work without the host: N layer indices with their states inserted into an empty map,
+// then every entry visited. The host's GS::HashTable against abseil's flat_hash_map, each told the size
+// beforehand (a size hint; reserve) and not, with the keys ascending as a store meets them (the host
+// enumerates its layers in index order) and shuffled.
+//   HashTable/<map>/<order>/N   map: GS-hint, absl-reserve, GS, absl; order: ascending, shuffled
+#include "Measured.hpp"
 
 #include <ACAPI/ACAPI.hpp>
 #include <GSRoot/HashTable.hpp>
 
 #include <absl/container/flat_hash_map.h>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
-#include <unordered_map>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
+namespace Benchmarks {
 
 namespace {
 
-// 1..n in a fixed random order, so every run and every map sees the same sequence.
-std::vector<Int32> ShuffledKeys(Int32 n) {
+// 1..n ascending, or in a fixed random order, so that every run and every map sees the same sequence.
+std::vector<Int32> Keys(Int32 n, bool shuffled) {
     std::vector<Int32> keys(static_cast<std::size_t>(n));
     std::iota(keys.begin(), keys.end(), 1);
-    std::mt19937 random(20240611);
-    std::shuffle(keys.begin(), keys.end(), random);
+    if (shuffled) {
+        std::mt19937 random(20240611);
+        std::shuffle(keys.begin(), keys.end(), random);
+    }
     return keys;
 }
 
@@ -29,12 +37,24 @@ API_LayerStat StateOfLayer(Int32 key) {
     return API_LayerStat{static_cast<UInt16>(key & 0x7), 0, key % 9 + 1};
 }
 
+using AbslLayerMap = absl::flat_hash_map<API_AttributeIndex, API_LayerStat>;
+
+API_LayerStatTable MakeMap(UInt32 size, bool hinted, API_LayerStatTable*) {
+    return hinted ? API_LayerStatTable(size) : API_LayerStatTable();
+}
+
+AbslLayerMap MakeMap(UInt32 size, bool hinted, AbslLayerMap*) {
+    AbslLayerMap map;
+    if (hinted)
+        map.reserve(size);
+    return map;
+}
+
 void Insert(API_LayerStatTable& map, Int32 key, const API_LayerStat& value) {
     map.Add(key, value);
 }
 
-template <class Map>
-void Insert(Map& map, Int32 key, const API_LayerStat& value) {
+void Insert(AbslLayerMap& map, Int32 key, const API_LayerStat& value) {
     map.emplace(key, value);
 }
 
@@ -42,39 +62,65 @@ const API_LayerStat& ValueOf(const API_LayerStatTable::Entry& entry) {
     return entry.value;
 }
 
-template <class Pair>
-const API_LayerStat& ValueOf(const Pair& pair) {
+const API_LayerStat& ValueOf(const AbslLayerMap::value_type& pair) {
     return pair.second;
 }
 
 template <class Map>
-void InsertThenIterate(benchmark::State& state) {
-    const std::vector<Int32> keys = ShuffledKeys(static_cast<Int32>(state.range(0)));
-    for (auto _ : state) {
-        Map map;
-        for (const Int32 key : keys) {
-            Insert(map, key, StateOfLayer(key));
-        }
-        Int64 sum = 0;
-        for (const auto& entry : map) {
-            sum += ValueOf(entry).intersectionGroup + ValueOf(entry).flags;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+class InsertThenVisit : public Measured {
+public:
+    InsertThenVisit(Int32 size, bool hinted, bool shuffled) : hinted(hinted), keys(Keys(size, shuffled)) {}
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(1000)->Arg(10000)->Arg(100000);
-    Benchmarks::ReportFastest(benchmark);
+    void Run() override {
+        Map map = MakeMap(static_cast<UInt32>(keys.size()), hinted, static_cast<Map*>(nullptr));
+        for (const Int32 key : keys)
+            Insert(map, key, StateOfLayer(key));
+        Int64 sum = 0;
+        for (const auto& entry : map)
+            sum += ValueOf(entry).intersectionGroup + ValueOf(entry).flags;
+        benchmark::DoNotOptimize(sum);
+        lastSum = sum;
+    }
+
+    void Check() override {
+        Int64 expected = 0;
+        for (const Int32 key : keys)
+            expected += StateOfLayer(key).intersectionGroup + StateOfLayer(key).flags;
+        if (lastSum != expected)
+            throw std::runtime_error("the visit summed " + std::to_string(lastSum) + ", not " +
+                                     std::to_string(expected));
+    }
+
+private:
+    bool hinted;
+    std::vector<Int32> keys;
+    Int64 lastSum = 0;
+};
+
+template <class Map>
+void AddMap(Registry& registry, const std::string& mapName, bool hinted) {
+    for (const bool shuffled : {false, true}) {
+        for (const Int32 size : {1000, 10000, 100000, 1000000}) {
+            registry.Add(Registration{
+                .name = "HashTable/" + mapName + "/" + (shuffled ? "shuffled" : "ascending") + "/" +
+                        std::to_string(size),
+                .make = [size, hinted,
+                         shuffled] { return std::make_unique<InsertThenVisit<Map>>(size, hinted, shuffled); },
+                .itemsPerRun = static_cast<double>(size),
+                .between = false,
+                .countInstructions = hinted,
+                .iterations = 0});
+        }
+    }
 }
 
 } // namespace
 
-BENCHMARK(InsertThenIterate<API_LayerStatTable>)->Name("HashTable/GS::HashTable")->Apply(Sizes);
-BENCHMARK(InsertThenIterate<std::unordered_map<API_AttributeIndex, API_LayerStat>>)
-    ->Name("HashTable/std::unordered_map")
-    ->Apply(Sizes);
-BENCHMARK(InsertThenIterate<absl::flat_hash_map<API_AttributeIndex, API_LayerStat>>)
-    ->Name("HashTable/absl::flat_hash_map")
-    ->Apply(Sizes);
+void AddHashTableBenchmarks(Registry& registry) {
+    AddMap<API_LayerStatTable>(registry, "GS-hint", true);
+    AddMap<AbslLayerMap>(registry, "absl-reserve", true);
+    AddMap<API_LayerStatTable>(registry, "GS", false);
+    AddMap<AbslLayerMap>(registry, "absl", false);
+}
+
+} // namespace Benchmarks

@@ -1,7 +1,8 @@
-// What one piece of work holds through GS::MemoryManager. Only the host's allocator is counted: blocks from
-// the C++ default allocator (the bench's own vectors and strings) are not, which is how a measurement can
-// tell the add-on's memory from the bench's.
+// What one piece of work holds: through GS::MemoryManager (every block of the add-on, and the host's base
+// types), and apart from it on the bench host's own heap (HostHeap.hpp).
 #pragma once
+
+#include "HostHeap.hpp"
 
 #include <ACAPI/ACAPI.hpp>
 #include <GSRoot/MemoryManager.hpp>
@@ -12,17 +13,25 @@ namespace Benchmarks {
 inline constexpr Int64 PayloadBytesPerLayer = sizeof(API_AttributeIndex) + sizeof(API_LayerStat);
 
 struct HeldBytes {
-    Int64 peak = 0; // the high point during the work above what was live before it
-    Int64 kept = 0; // what was still live after it, beyond what was live before
+    Int64 peak = 0;     // GS::MemoryManager: the high point during the work above what was live before
+    Int64 kept = 0;     // what was still live after it, beyond what was live before
+    Int64 hostPeak = 0; // the same two on the bench host's own heap
+    Int64 hostKept = 0;
+    UInt64 hostAllocations = 0; // blocks the bench host allocated during the work
 };
 
 template <class Work>
 HeldBytes MeasureHeldBytes(Work work) {
     GS::MemoryManager::ResetPeak();
+    ResetHostHeapPeak();
     const GS::MemoryManager::Statistics before = GS::MemoryManager::GetStatistics();
+    const HostHeapStatistics hostBefore = GetHostHeapStatistics();
     work();
     const GS::MemoryManager::Statistics after = GS::MemoryManager::GetStatistics();
-    return HeldBytes{after.peakBytes - before.liveBytes, after.liveBytes - before.liveBytes};
+    const HostHeapStatistics hostAfter = GetHostHeapStatistics();
+    return HeldBytes{after.peakBytes - before.liveBytes, after.liveBytes - before.liveBytes,
+                     hostAfter.peakBytes - hostBefore.liveBytes, hostAfter.liveBytes - hostBefore.liveBytes,
+                     hostAfter.allocations - hostBefore.allocations};
 }
 
 } // namespace Benchmarks

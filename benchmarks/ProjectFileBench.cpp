@@ -1,15 +1,17 @@
 // Loading a project file of 100,000 layers and one combination that stores them all, listed from the
 // highest index down: the bench checks each name and index against all others and keeps the attributes in
 // index order, in time that grows with the file, not with its square.
-#include "Guarded.hpp"
-#include "StatisticsOfRepetitions.hpp"
+//   LoadProjectFile/100000
+#include "Measured.hpp"
 
 #include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
-#include <benchmark/benchmark.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+namespace Benchmarks {
 
 namespace {
 
@@ -31,20 +33,33 @@ std::string ReversedProjectFile(UInt32 layerCount) {
     return saved.substr(0, open) + reversed + saved.substr(close);
 }
 
-void LoadProjectFile(benchmark::State& state) {
-    Benchmarks::Guarded(state, [&state] {
-        const auto layerCount = static_cast<UInt32>(state.range(0));
-        const std::string file = ReversedProjectFile(layerCount);
-        for (auto _ : state) {
-            const Bench::Project project = Bench::ParseProject(file, "large.json");
-            if (project.Layers().size() != layerCount)
-                throw std::runtime_error("the project did not load every layer");
-            benchmark::DoNotOptimize(project.Layers().data());
-        }
-        state.SetItemsProcessed(state.iterations() * layerCount);
-    });
-}
+class LoadProjectFile : public Measured {
+public:
+    explicit LoadProjectFile(UInt32 layerCount)
+        : layerCount(layerCount), file(ReversedProjectFile(layerCount)) {}
+
+    void Run() override {
+        const Bench::Project project = Bench::ParseProject(file, "large.json");
+        if (project.Layers().size() != layerCount)
+            throw std::runtime_error("the project did not load every layer");
+        benchmark::DoNotOptimize(project.Layers().data());
+    }
+
+private:
+    UInt32 layerCount;
+    std::string file;
+};
 
 } // namespace
 
-BENCHMARK(LoadProjectFile)->Arg(100000)->Unit(benchmark::kMillisecond)->Apply(Benchmarks::ReportFastest);
+void AddProjectFileBenchmarks(Registry& registry) {
+    const UInt32 layerCount = 100000;
+    registry.Add(Registration{.name = "LoadProjectFile/" + std::to_string(layerCount),
+                              .make = [layerCount] { return std::make_unique<LoadProjectFile>(layerCount); },
+                              .itemsPerRun = layerCount,
+                              .between = false,
+                              .countInstructions = false,
+                              .iterations = 0});
+}
+
+} // namespace Benchmarks

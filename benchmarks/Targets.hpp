@@ -1,35 +1,37 @@
-// The performance targets, each judged from the figures of one run and printed as one line with the
-// figures it was judged by:
-//   store 100k / baseline 100k = 1.02 (6.12 ms / 5.98 ms; target <= 1.5) OK
+// The performance targets, each a ratio of two figures of the same run, judged at its end and printed as a
+// table: the ratio of CPU times with the two figures it came from, the ratio of instruction counts when the
+// run was given them, and "met" or "MISSED". Rows without a limit are shown for what they tell (real
+// projects, the bench host's own heap) and judged by nothing.
 #pragma once
 
 #include "Figures.hpp"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace Benchmarks {
 
-// What a target is judged by: its value, and the figures it came from as the line shows them.
+// What a target is judged by: its value, the figures it came from as the table shows them, and the same
+// ratio by instruction counts.
 struct Judged {
     double value;
     std::string basis; // "6.12 ms / 5.98 ms"
+    std::optional<double> instructions;
 };
 
 struct Target {
-    enum class Bound { AtMost, AtLeast };
+    enum class Bound { AtMost, None };
 
     std::string label;
     Bound bound;
     double limit;
-    int decimals;                                // of the value as printed
     std::function<Judged(const Figures&)> judge; // throws Unmeasured
 };
 
-// The targets of the layer combination store and of the host's hash table.
-std::vector<Target> StoreTargets();
+std::vector<Target> AllTargets();
 
 struct TargetSummary {
     int met = 0;
@@ -38,7 +40,8 @@ struct TargetSummary {
     int failed = 0;     // a benchmark it needs failed
 };
 
-// One line per target, then nothing else; what happened to each is counted.
-TargetSummary ReportTargets(const std::vector<Target>& targets, const Figures& figures, std::ostream& out);
+// The table: a header naming the machine, then one line per target. What happened to each is counted.
+TargetSummary ReportTargets(const std::vector<Target>& targets, const Figures& figures,
+                            const std::string& machine, std::ostream& out);
 
 } // namespace Benchmarks
