@@ -87,6 +87,24 @@ Outcome LoadCycles(CheckContext& context) {
                          std::to_string(last.threads) + " threads throughout");
 }
 
+// After a release, the host calls the entry points again and so initialises the module anew; it must work
+// as before, and go when it is released and unloaded once more.
+StepList AfterTheRelease(Bench::Host& h) {
+    return {
+        {"DescribeAddOn after the release", Ignoring([&h] { h.Describe(); })},
+        {"RegisterInterface after the release", Ignoring([&h] { h.RegisterInterface(); })},
+        {"Initialize after the release", Ignoring([&h] { h.Initialize(); })},
+        {"a project event and a palette message after initialising again", Ignoring([&h] { Exercise(h); })},
+        {"ReleaseAddOn once more", Ignoring([&h] { h.Release(); })},
+        {"unloading", Ignoring([&h] { h.Unload(); })},
+    };
+}
+
+StepList Joined(StepList first, const StepList& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 // A host that quits without releasing the module first: the module must go quietly, and load again.
 Outcome UnloadWithoutRelease(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
@@ -118,21 +136,17 @@ Outcome EntryPointsAgain(CheckContext& context) {
     if (const auto why = LoadCleanly(*host, module))
         return Outcome::Skip("the module does not load cleanly: " + *why);
     Bench::Host& h = *host;
-    const StepList twice = {
-        {"DescribeAddOn while running", Ignoring([&] { h.Describe(); })},
-        {"DescribeAddOn a second time", Ignoring([&] { h.Describe(); })},
-        {"RegisterInterface a second time", Ignoring([&] { h.RegisterInterface(); })},
-        {"Initialize a second time", Ignoring([&] { h.Initialize(); })},
-        {"a project event and a palette message", Ignoring([&] { Exercise(h); })},
-        {"ReleaseAddOn", Ignoring([&] { h.Release(); })},
-        {"ReleaseAddOn a second time", Ignoring([&] { h.Release(); })},
-        {"DescribeAddOn after the release", Ignoring([&] { h.Describe(); })},
-        {"RegisterInterface after the release", Ignoring([&] { h.RegisterInterface(); })},
-        {"Initialize after the release", Ignoring([&] { h.Initialize(); })},
-        {"a project event and a palette message after initialising again", Ignoring([&] { Exercise(h); })},
-        {"ReleaseAddOn once more", Ignoring([&] { h.Release(); })},
-        {"unloading", Ignoring([&] { h.Unload(); })},
-    };
+    const StepList twice = Joined(
+        {
+            {"DescribeAddOn while running", Ignoring([&] { h.Describe(); })},
+            {"DescribeAddOn a second time", Ignoring([&] { h.Describe(); })},
+            {"RegisterInterface a second time", Ignoring([&] { h.RegisterInterface(); })},
+            {"Initialize a second time", Ignoring([&] { h.Initialize(); })},
+            {"a project event and a palette message", Ignoring([&] { Exercise(h); })},
+            {"ReleaseAddOn", Ignoring([&] { h.Release(); })},
+            {"ReleaseAddOn a second time", Ignoring([&] { h.Release(); })},
+        },
+        AfterTheRelease(h));
     const StepList outOfOrder = {
         {"loading the module file again", Ignoring([&] { h.Open(module); })},
         {"SetImportedFuncAddrs", Ignoring([&] { h.HandOver(); })},
@@ -157,23 +171,19 @@ Outcome OwnTableCopy(CheckContext& context) {
     const std::filesystem::path& module = context.GetSettings().module;
     Bench::Host& h = *host;
     const auto overwrite = Ignoring([&] { h.OverwriteServiceTable(0x00); });
-    const StepList steps = {
-        {"loading the module file", Ignoring([&] { h.Open(module); })},
-        {"SetImportedFuncAddrs", Ignoring([&] { h.HandOver(); })},
-        {"the host overwrites its copy of the table", overwrite},
-        {"DescribeAddOn", Ignoring([&] { h.Describe(); })},
-        {"RegisterInterface", Ignoring([&] { h.RegisterInterface(); })},
-        {"Initialize", Ignoring([&] { h.Initialize(); })},
-        {"a project event and a palette message", Ignoring([&] { Exercise(h); })},
-        {"ReleaseAddOn", Ignoring([&] { h.Release(); })},
-        {"the host overwrites its copy of the table again", overwrite},
-        {"DescribeAddOn after the release", Ignoring([&] { h.Describe(); })},
-        {"RegisterInterface after the release", Ignoring([&] { h.RegisterInterface(); })},
-        {"Initialize after the release", Ignoring([&] { h.Initialize(); })},
-        {"a project event and a palette message after initialising again", Ignoring([&] { Exercise(h); })},
-        {"ReleaseAddOn once more", Ignoring([&] { h.Release(); })},
-        {"unloading", Ignoring([&] { h.Unload(); })},
-    };
+    const StepList steps = Joined(
+        {
+            {"loading the module file", Ignoring([&] { h.Open(module); })},
+            {"SetImportedFuncAddrs", Ignoring([&] { h.HandOver(); })},
+            {"the host overwrites its copy of the table", overwrite},
+            {"DescribeAddOn", Ignoring([&] { h.Describe(); })},
+            {"RegisterInterface", Ignoring([&] { h.RegisterInterface(); })},
+            {"Initialize", Ignoring([&] { h.Initialize(); })},
+            {"a project event and a palette message", Ignoring([&] { Exercise(h); })},
+            {"ReleaseAddOn", Ignoring([&] { h.Release(); })},
+            {"the host overwrites its copy of the table again", overwrite},
+        },
+        AfterTheRelease(h));
     if (const auto failure = Run(context, h, steps))
         return FailedAt(context, *failure);
     return Outcome::Pass(

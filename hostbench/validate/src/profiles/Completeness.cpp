@@ -1,6 +1,6 @@
 #include "Completeness.hpp"
 
-#include "sessions/ActPlan.hpp"
+#include "sessions/LayerStates.hpp"
 
 #include <Script/Lexer.hpp>
 
@@ -12,41 +12,18 @@ std::string Quoted(const GS::UniString& name) {
     return Script::Quote(name.ToUtf8());
 }
 
-std::string StatWords(const API_LayerStat& stat) {
-    return "flags " + std::to_string(stat.flags) + " group " + std::to_string(stat.intersectionGroup);
-}
-
-bool SameStates(const Bench::LayerCombination& a, const Bench::LayerCombination& b) {
-    if (a.states.size() != b.states.size())
-        return false;
-    for (std::size_t i = 0; i < a.states.size(); ++i) {
-        const API_LayerStat& x = a.states[i].stat;
-        const API_LayerStat& y = b.states[i].stat;
-        if (a.states[i].layer != b.states[i].layer || x.flags != y.flags || x.filler != y.filler ||
-            x.intersectionGroup != y.intersectionGroup)
-            return false;
-    }
-    return true;
-}
-
 SessionFailure Failure(const StepView& step, std::string text, std::vector<std::string> expect) {
     return SessionFailure{step.number, "store", std::move(text), std::move(expect)};
 }
 
 } // namespace
 
-std::string StoredStateWords(const Bench::LayerCombination& combination, API_AttributeIndex layer) {
-    const API_LayerStat* stat = combination.FindState(layer);
-    return stat != nullptr ? StatWords(*stat) : "no state";
-}
-
 std::optional<std::pair<std::string, std::string>> FirstMismatch(const Bench::LayerCombination& combination,
                                                                  const Bench::Project& layers) {
     for (const Bench::Layer& layer : layers.Layers()) {
         const API_LayerStat wanted = Bench::StateOf(layer);
         const API_LayerStat* stored = combination.FindState(layer.index);
-        if (stored != nullptr && stored->flags == wanted.flags && stored->filler == wanted.filler &&
-            stored->intersectionGroup == wanted.intersectionGroup)
+        if (stored != nullptr && SameStat(*stored, wanted))
             continue;
         return std::pair{"layer " + Quoted(layer.name) + " is stored with " +
                              StoredStateWords(combination, layer.index) + ", the layer had " +

@@ -12,10 +12,6 @@ public:
     std::optional<SessionFailure> Check(const StepView& step) override;
 };
 
-// What a combination stores for a layer, in the words of the script language: "flags 1 group 3", or "no
-// state".
-std::string StoredStateWords(const Bench::LayerCombination& combination, API_AttributeIndex layer);
-
 // The first layer whose state `combination` does not hold as `layers` has it: the failure's words and an
 // `expect` line that fails on a replay. Nothing when it holds them all.
 std::optional<std::pair<std::string, std::string>> FirstMismatch(const Bench::LayerCombination& combination,

@@ -1,7 +1,7 @@
 #include "LastUsedCheck.hpp"
 
-#include "Completeness.hpp"
 #include "ProjectEventLine.hpp"
+#include "sessions/LayerStates.hpp"
 
 #include <Bench/Events.hpp>
 #include <Script/Lexer.hpp>
@@ -22,23 +22,12 @@ bool Forgets(API_NotifyEventID event) {
     return event == Bench::ProjectEvent_Quit || event == Bench::ProjectEvent_Close;
 }
 
-bool SameStates(const Bench::LayerCombination& a, const Bench::LayerCombination& b) {
-    if (a.states.size() != b.states.size())
-        return false;
-    for (std::size_t i = 0; i < a.states.size(); ++i)
-        if (a.states[i].layer != b.states[i].layer || a.states[i].stat.flags != b.states[i].stat.flags ||
-            a.states[i].stat.intersectionGroup != b.states[i].stat.intersectionGroup)
-            return false;
-    return true;
-}
-
 // A script check that the combination still holds its first changed layer's state as it was.
 std::string StillHolds(const Bench::LayerCombination& was, const Bench::LayerCombination& now,
                        const Bench::Project& project) {
     for (const Bench::LayerState& state : was.states) {
         const API_LayerStat* stat = now.FindState(state.layer);
-        if (stat != nullptr && stat->flags == state.stat.flags &&
-            stat->intersectionGroup == state.stat.intersectionGroup)
+        if (stat != nullptr && SameStat(*stat, state.stat))
             continue;
         const Bench::Layer* layer = project.FindLayer(state.layer);
         if (layer == nullptr)

@@ -1,5 +1,7 @@
 #include "ActPlan.hpp"
 
+#include "LayerStates.hpp"
+
 #include <Script/Lexer.hpp>
 #include <Script/Parser.hpp>
 
@@ -54,10 +56,6 @@ bool HasRow(const WindowRef& window, const Script::Arg& row) {
     return std::find(rows.begin(), rows.end(), row.text) != rows.end();
 }
 
-bool SameStat(const API_LayerStat& a, const API_LayerStat& b) {
-    return a.flags == b.flags && a.filler == b.filler && a.intersectionGroup == b.intersectionGroup;
-}
-
 } // namespace
 
 bool UserCanDo(const std::string& line, const Bench::Host& host) {
@@ -84,19 +82,6 @@ bool UserCanDo(const std::string& line, const Bench::Host& host) {
         return CanActIn(window) && HasRow(window, *first);
     if (command->verb == "type")
         return CanActIn(window);
-    return true;
-}
-
-bool HoldsLayersOf(const Bench::LayerCombination& combination, const Bench::Project& layers, bool created) {
-    const std::vector<Bench::LayerState> states = layers.CurrentLayerStates();
-    if (created && combination.layerCount != static_cast<Int32>(states.size()))
-        return false;
-    if (combination.states.size() != states.size())
-        return false;
-    for (std::size_t i = 0; i < states.size(); ++i)
-        if (combination.states[i].layer != states[i].layer ||
-            !SameStat(combination.states[i].stat, states[i].stat))
-            return false;
     return true;
 }
 

@@ -24,6 +24,9 @@ int OpenModalWindows() {
     return open;
 }
 
+// How many transcript lines a session lets the host keep before it has them forgotten.
+constexpr std::size_t TranscriptLinesKept = 10000;
+
 bool IsCancelLabel(const std::string& label) {
     return label == "Abbrechen" || label == "Cancel" || label == "Schließen" || label == "Close";
 }
@@ -151,6 +154,7 @@ private:
             hooks.stepBegins(log.steps, line);
         collector.lines.clear();
         stepError.reset();
+        ForgetOldLines();
         pending = Pending{line,
                           *command,
                           host.GetProject(),
@@ -158,6 +162,14 @@ private:
                           host.FirstToolkitFailure().has_value(),
                           OpenModalWindows()};
         return command;
+    }
+
+    // The host keeps every transcript line it writes; in a long session that grows without end. Between
+    // steps, with no window waiting, the lines of the steps done are of no more use here (the checks look at
+    // each step's own lines, the parent at the ring of the last ones): the host is told to forget them.
+    void ForgetOldLines() {
+        if (host.GetTranscript().Size() >= TranscriptLinesKept && OpenModalWindows() == 0)
+            host.GetTranscript().Clear();
     }
 
     void EvaluateStep() {
