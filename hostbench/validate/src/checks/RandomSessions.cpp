@@ -58,7 +58,7 @@ std::string Play(CheckContext& child, const Profile* profile, SessionPlan& plan,
     SessionHooks hooks = StepUnits(child, "the session");
     hooks.lineLogged = [&child](const std::string& line) { child.GetChannel().Note(line); };
     const SessionLog log = PlaySession(*host, plan, Pointers(checks), maxSteps, hooks);
-    nlohmann::json result = {{"steps", log.steps}, {"lines", log.lines}};
+    nlohmann::json result = {{"steps", log.steps}};
     if (log.failure)
         result["failure"] = {{"kind", log.failure->kind},
                              {"text", log.failure->text},
@@ -79,7 +79,7 @@ Finding FindingOf(const ChildEnd& end) {
     if (end.kind == ChildEnd::Kind::Finished) {
         const nlohmann::json result = nlohmann::json::parse(end.result);
         finding.steps = result.at("steps").get<std::size_t>();
-        finding.lines = result.at("lines").get<std::vector<std::string>>();
+        finding.lines = end.notes;
         if (!result.contains("failure"))
             return finding;
         const nlohmann::json& failure = result.at("failure");

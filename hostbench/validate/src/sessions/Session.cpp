@@ -24,9 +24,6 @@ int OpenModalWindows() {
     return open;
 }
 
-// How many transcript lines a session lets the host keep before it has them forgotten.
-constexpr std::size_t TranscriptLinesKept = 10000;
-
 bool IsCancelLabel(const std::string& label) {
     return label == "Abbrechen" || label == "Cancel" || label == "Schließen" || label == "Close";
 }
@@ -154,7 +151,6 @@ private:
             hooks.stepBegins(log.steps, line);
         collector.lines.clear();
         stepError.reset();
-        ForgetOldLines();
         pending = Pending{line,
                           *command,
                           host.GetProject(),
@@ -162,14 +158,6 @@ private:
                           host.FirstToolkitFailure().has_value(),
                           OpenModalWindows()};
         return command;
-    }
-
-    // The host keeps every transcript line it writes; in a long session that grows without end. Between
-    // steps, with no window waiting, the lines of the steps done are of no more use here (the checks look at
-    // each step's own lines, the parent at the ring of the last ones): the host is told to forget them.
-    void ForgetOldLines() {
-        if (host.GetTranscript().Size() >= TranscriptLinesKept && OpenModalWindows() == 0)
-            host.GetTranscript().Clear();
     }
 
     void EvaluateStep() {
@@ -180,9 +168,11 @@ private:
         const bool misbehaved = host.ViolationCount() > step.violations ||
                                 (!step.toolkitFailed && host.FirstToolkitFailure().has_value());
         if (view.done || misbehaved) {
-            log.lines.push_back(std::string(static_cast<std::size_t>(step.depth) * 4, ' ') + step.line);
+            std::string logged = std::string(static_cast<std::size_t>(step.depth) * 4, ' ') + step.line;
             if (hooks.lineLogged)
-                hooks.lineLogged(log.lines.back());
+                hooks.lineLogged(logged);
+            else
+                log.lines.push_back(std::move(logged));
         }
         if (misbehaved && !log.failure)
             log.failure = SessionFailure{view.number, "module", FirstMisbehaviour(collector.lines, host), {}};
@@ -243,7 +233,12 @@ SessionLog PlaySession(Bench::Host& host, SessionPlan& plan, std::span<StepCheck
     SessionSource source(host, plan, checks, maxSteps, hooks);
     Script::RunResult result;
     {
-        Script::Runner runner(host, Script::RunnerOptions{});
+        // The checks of a session look at each step's own lines, the report at the ring of the last ones: the
+        // host need not hold the lines of the steps done, and a session of any length stays in bounded
+        // memory.
+        Script::RunnerOptions options;
+        options.forgetCheckedLines = true;
+        Script::Runner runner(host, options);
         result = runner.Run(source);
     }
     return source.Finish(result);

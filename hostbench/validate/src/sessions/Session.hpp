@@ -66,7 +66,7 @@ public:
 };
 
 struct SessionLog {
-    std::vector<std::string> lines; // the lines carried out, indented by the windows open
+    std::vector<std::string> lines; // the lines carried out, indented by the windows open (see lineLogged)
     std::optional<SessionFailure> failure;
     std::size_t steps = 0; // the lines asked for, carried out or not
 };
@@ -75,8 +75,9 @@ struct SessionLog {
 struct SessionHooks {
     // Step n begins with `line`: a unit of work.
     std::function<void(std::size_t n, const std::string& line)> stepBegins;
-    // A line joined the log, as it stands there: for a parent that must know the lines should the process
-    // die in the session.
+    // A line was carried out, indented as a script writes it: for a parent that must know the lines should
+    // the process die in the session. The session's log then holds no lines, so that a long session holds
+    // none.
     std::function<void(const std::string& line)> lineLogged;
     // Around the validator's own work between two steps, where an armed allocation failure must not count:
     // `pause` as it begins, `resume` as it ends.
