@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"resize 12abc 0", "malformed number 12abc (column 8)"},
         BadLine{"resize 0x 0", "malformed number 0x (column 8)"},
         BadLine{"click 99999999999999999999", "number 99999999999999999999 is too large (column 7)"},
+        BadLine{
+            "say 0x00000000000000000000000000000000000000000000000000000000000000000000000001",
+            "expected \"TEXT\" (a quoted text), saw 0x0000000000000000000000000000000000000000000000000000"
+            "000000\u2026 (76 bytes); usage: say \"TEXT\""},
         // the command
         BadLine{"\"Wände\"", "a line must start with a command, saw \"Wände\""},
         BadLine{"frobnicate", "unknown command \"frobnicate\" (help lists the commands)"},
@@ -232,7 +236,8 @@ TEST(ScriptParser, HugeInputGetsOneLineOfError) {
         std::string errorStart;
     } cases[] = {
         {"300 KB of nested commands", nested + "click 1", "expected a user action (click, "},
-        {"1 MB unknown word", std::string(std::size_t{1000} * 1000, 'x'), "unknown command \"xxx"},
+        {"1 MB unknown word", std::string(std::size_t{1000} * 1000, 'x'),
+         "unknown command \"" + std::string(60, 'x') + "… (1000000 bytes)\" (help lists the commands)"},
         {"a line beyond the limit", "say \"" + std::string(Script::MaxLineBytes, 'a') + "\"",
          "the line has 1048582 bytes, more than the 1048576 a line may have"},
     };
@@ -242,6 +247,7 @@ TEST(ScriptParser, HugeInputGetsOneLineOfError) {
             ADD_FAILURE() << "accepted: " << c.what;
         } catch (const Script::ParseError& error) {
             EXPECT_TRUE(std::string(error.what()).starts_with(c.errorStart)) << c.what;
+            EXPECT_LT(std::string(error.what()).size(), 300u) << c.what << ": a long input is abbreviated";
             EXPECT_EQ(std::string(error.what()).find("did you mean"), std::string::npos) << c.what;
         }
     }

@@ -154,11 +154,11 @@ private:
         const char* end = word.data() + word.size();
         const auto [stop, error] = std::from_chars(begin, end, magnitude, base);
         if (begin == end || stop != end || error == std::errc::invalid_argument)
-            throw LexError(token.column, "malformed number " + word);
+            throw LexError(token.column, "malformed number " + Abbreviated(word));
         const std::uint64_t limit =
             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
         if (error == std::errc::result_out_of_range || magnitude > limit)
-            throw LexError(token.column, "number " + word + " is too large");
+            throw LexError(token.column, "number " + Abbreviated(word) + " is too large");
         token.kind = Token::Kind::Number;
         token.number =
             negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
@@ -206,12 +206,22 @@ std::string Quote(std::string_view text) {
 std::string Token::Describe() const {
     switch (kind) {
     case Kind::Text:
-        return Quote(text);
+        return Quote(Abbreviated(text));
     case Kind::Number:
     case Kind::Word:
         break;
     }
-    return text;
+    return Abbreviated(text);
+}
+
+std::string Abbreviated(std::string_view text) {
+    constexpr std::size_t shown = 60;
+    if (text.size() <= shown)
+        return std::string(text);
+    std::size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
 } // namespace Script

@@ -103,9 +103,10 @@ private:
         if (!followers.empty()) {
             const std::string second =
                 pos + 1 < tokens.size() ? tokens[pos + 1].Describe() : "the end of the line";
-            return "\"" + first + "\" must be followed by one of " + JoinNames(followers) + ", saw " + second;
+            return "\"" + Abbreviated(first) + "\" must be followed by one of " + JoinNames(followers) +
+                   ", saw " + second;
         }
-        std::string message = "unknown command \"" + first + "\"";
+        std::string message = "unknown command \"" + Abbreviated(first) + "\"";
         if (const std::string closest = ClosestName(first, verbs); !closest.empty())
             return message + "; did you mean \"" + closest + "\"?";
         return message + " (help lists the commands)";
@@ -183,7 +184,7 @@ private:
     Arg NumberArg(const ParamSyntax& param, const Token& token) const {
         if (token.number < param.min || token.number > param.max)
             Fail(std::string(param.display) + " must be between " + std::to_string(param.min) + " and " +
-                 std::to_string(param.max) + ", saw " + token.text);
+                 std::to_string(param.max) + ", saw " + Abbreviated(token.text));
         Arg arg;
         arg.kind = Arg::Kind::Number;
         arg.number = token.number;
@@ -198,7 +199,8 @@ private:
         if (param.hostCode) {
             const auto code = FindHostCode(token.text);
             if (!code)
-                Fail("unknown code name \"" + token.text + "\" (known: " + JoinNames(CodeNames()) + ")");
+                Fail("unknown code name \"" + Abbreviated(token.text) +
+                     "\" (known: " + JoinNames(CodeNames()) + ")");
             arg.kind = Arg::Kind::Number;
             arg.number = *code;
             return arg;
@@ -207,7 +209,7 @@ private:
             const auto name = FindOperation(token.text);
             if (!name) {
                 const std::string closest = ClosestName(token.text, OperationFunctionNames());
-                Fail("unknown operation \"" + token.text + "\"" +
+                Fail("unknown operation \"" + Abbreviated(token.text) + "\"" +
                      (closest.empty() ? " (known: " + JoinNames(OperationFunctionNames()) + ")"
                                       : "; did you mean \"" + closest + "\"?"));
             }
@@ -218,7 +220,7 @@ private:
         if (!param.words.empty() &&
             std::find(param.words.begin(), param.words.end(), token.text) == param.words.end())
             Fail("expected " + std::string(param.display) + " (" + DescribeAccepted(param) + "), saw " +
-                 token.text);
+                 Abbreviated(token.text));
         arg.kind = Arg::Kind::Word;
         arg.text = token.text;
         return arg;
@@ -305,7 +307,7 @@ private:
         const std::int64_t value = tokens[pos].number;
         if (value < min || value > max)
             Fail("\"" + word + "\" must be between " + std::to_string(min) + " and " + std::to_string(max) +
-                 ", saw " + tokens[pos].text);
+                 ", saw " + Abbreviated(tokens[pos].text));
         ++pos;
         return value;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Script {
 
@@ -18,8 +19,13 @@ struct Token {
     std::int64_t number = 0; // Number only
     std::size_t column = 1;  // where the token starts, counted in bytes from 1
 
-    // How the token reads in an error message: a word bare, a text quoted, a number as written.
+    // How the token reads in an error message: a word bare, a text quoted, a number as written; a long
+    // one abbreviated.
     std::string Describe() const;
 };
+
+// `text` for an error message: as it is up to 60 bytes, a longer one cut there (never inside a UTF-8
+// sequence) with its length: "xxxx… (1000000 bytes)".
+std::string Abbreviated(std::string_view text);
 
 } // namespace Script
