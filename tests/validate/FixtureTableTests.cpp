@@ -49,6 +49,7 @@ struct BrokenFixture {
     const char* check;
     Verdict verdict;
     const char* detail; // a part of the verdict's detail
+    int level = 2;      // the level that runs its check
 };
 
 void PrintTo(const BrokenFixture& row, std::ostream* out) {
@@ -59,7 +60,7 @@ class FixtureTable : public testing::TestWithParam<BrokenFixture> {};
 
 TEST_P(FixtureTable, ExactlyItsCheckCatchesIt) {
     const BrokenFixture& row = GetParam();
-    const Validate::Report report = Validated(Fixture(row.fixture), 2);
+    const Validate::Report report = Validated(Fixture(row.fixture), row.level);
     bool found = false;
     for (const Validate::CheckResult& check : report.checks) {
         if (check.name == row.check) {
@@ -92,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFixture{"exports-third-symbol", "loading.exports", Verdict::Failed,
                       "also exported: FixtureVersion"},
         BrokenFixture{"reads-host-table-after-release", "lifecycle.own-table-copy", Verdict::Crashed,
-                      "Initialize after the release"}),
+                      "Initialize after the release"},
+        BrokenFixture{"silent-create-failure", "faults.operations", Verdict::Failed,
+                      "creating \"Prüfung\" failed under the fault and the user was not told", 3}),
     [](const testing::TestParamInfo<BrokenFixture>& info) {
         std::string name = info.param.fixture;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -45,10 +45,43 @@ std::string FaultLine(Bench::Operation operation, const std::string& when) {
     return "fault " + std::string(Bench::OperationName(operation)) + " " + std::to_string(SweepCode) + when;
 }
 
-FaultPoint OperationPoint(Bench::Operation operation, UInt32 call) {
-    return FaultPoint{std::string(Bench::OperationName(operation)) + ", call " + std::to_string(call),
-                      FaultLine(operation, call > 1 ? " after " + std::to_string(call - 1) : ""),
-                      [=](Bench::Host& host) { host.FailNext(operation, SweepCode, 1, call - 1); },
+// How a failing call fails: as a call that does nothing, or as the host's services also fail: having done
+// their work, or (an enumeration) after its first record.
+struct Flavour {
+    const char* name;       // "" for doing nothing
+    const char* scriptWord; // the `fault` command's word for it
+    Bench::FaultEffect effect;
+    Int32 value;
+};
+
+constexpr Flavour DoesNothing{"", "", Bench::FaultEffect::NoWork, 0};
+constexpr Flavour DoesItsWork{" after doing its work", " work", Bench::FaultEffect::DoesItsWork, 0};
+constexpr Flavour DeliversOne{" after its first record", " deliver 1", Bench::FaultEffect::DeliversFirst, 1};
+
+// The ways each operation's calls fail in the sweep.
+std::vector<Flavour> FlavoursOf(Bench::Operation operation) {
+    switch (operation) {
+    case Bench::Operation::EnumerateAttributes:
+        return {DoesNothing, DeliversOne};
+    case Bench::Operation::CreateAttribute:
+    case Bench::Operation::ModifyAttribute:
+    case Bench::Operation::SetCurrentLayerCombination:
+    case Bench::Operation::GetCurrentLayerCombination:
+        return {DoesNothing, DoesItsWork};
+    default:
+        return {DoesNothing};
+    }
+}
+
+FaultPoint OperationPoint(Bench::Operation operation, UInt32 call, const Flavour& flavour) {
+    Bench::FaultRule rule;
+    rule.codes = {SweepCode};
+    rule.effect = flavour.effect;
+    rule.value = flavour.value;
+    return FaultPoint{std::string(Bench::OperationName(operation)) + ", call " + std::to_string(call) +
+                          flavour.name,
+                      FaultLine(operation, " call " + std::to_string(call) + flavour.scriptWord),
+                      [=](Bench::Host& host) { host.ArmFaultOnCall(operation, call, rule); },
                       [=](const Bench::Host& host) { return host.GetFaults().IsArmed(operation); },
                       {}};
 }
@@ -170,13 +203,13 @@ std::string PlayPoint(CheckContext& context, const Profile& profile, const Fault
     return result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The tally of a sweep: how many points were played, and the first that went wrong.
+// A sweep: how many points were played, and the first that went wrong, where the sweep stops.
 struct Sweep {
     std::size_t points = 0;
-    std::size_t bad = 0;
-    std::optional<Outcome> first;
+    std::optional<Outcome> failed;
 
-    // Plays the point in a child; returns whether the fault was reached.
+    // Plays the point in a child; true when the fault was reached and nothing went wrong, so that the sweep
+    // goes on.
     bool Play(CheckContext& context, const Profile& profile, const FaultPoint& point);
     Outcome Result(const std::string& what) const;
 };
@@ -202,44 +235,39 @@ Outcome PointFailed(CheckContext& context, const FaultPoint& point, const nlohma
 }
 
 bool Sweep::Play(CheckContext& context, const Profile& profile, const FaultPoint& point) {
+    if (failed)
+        return false;
     ++points;
     const ChildEnd end = context.Isolate(
         point.name + " failing", [&](CheckContext& child) { return PlayPoint(child, profile, point); });
     if (end.kind != ChildEnd::Kind::Finished) {
-        ++bad;
-        if (!first) {
-            Outcome outcome;
-            outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
-            outcome.detail = point.name + " failing: " + end.why;
-            outcome.lastLines = end.lastLines;
-            outcome.output = end.output;
-            outcome.signal = end.signal;
-            first = outcome;
-        }
-        return true;
+        Outcome outcome;
+        outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
+        outcome.detail = point.name + " failing: " + end.why;
+        outcome.lastLines = end.lastLines;
+        outcome.output = end.output;
+        outcome.signal = end.signal;
+        failed = outcome;
+        return false;
     }
     const nlohmann::json result = nlohmann::json::parse(end.result);
     if (result.contains("failure")) {
-        ++bad;
-        if (!first)
-            first = PointFailed(context, point, result);
+        failed = PointFailed(context, point, result);
+        return false;
     }
     return result.at("hit").get<bool>();
 }
 
 Outcome Sweep::Result(const std::string& what) const {
-    if (first) {
-        Outcome outcome = *first;
-        if (bad > 1)
-            outcome.detail +=
-                " (and " + std::to_string(bad - 1) + " more of " + std::to_string(points) + " points)";
+    if (failed) {
+        Outcome outcome = *failed;
+        outcome.detail += " (after " + std::to_string(points - 1) + " points that went well)";
         return outcome;
     }
-    return Outcome::Pass(std::to_string(points) + " sessions, " + what +
-                         ": none crashed or misbehaved, every "
-                         "store whole, every failure shown, and "
-                         "each session as planned once the fault "
-                         "was gone");
+    return Outcome::Pass(
+        std::to_string(points) + " sessions, " + what +
+        ": none crashed or misbehaved, every store whole, every failure shown, and each session "
+        "as planned once the fault was gone");
 }
 
 Outcome OperationSweep(CheckContext& context) {
@@ -251,12 +279,15 @@ Outcome OperationSweep(CheckContext& context) {
     Sweep sweep;
     std::size_t reached = 0;
     for (const Bench::Operation operation : Bench::AllOperations()) {
-        for (UInt32 call = 1; sweep.Play(context, *profile, OperationPoint(operation, call)); ++call)
-            ++reached;
+        for (const Flavour& flavour : FlavoursOf(operation))
+            for (UInt32 call = 1; sweep.Play(context, *profile, OperationPoint(operation, call, flavour));
+                 ++call)
+                ++reached;
         sweep.Play(context, *profile, ReleasePoint(operation));
     }
     return sweep.Result(std::to_string(reached) + " calls of " + std::to_string(Bench::OperationCount) +
-                        " operations failed in turn, and each operation during ReleaseAddOn");
+                        " operations failed in turn (the writing ones also after doing their work, the "
+                        "enumerations after their first record), and each operation during ReleaseAddOn");
 }
 
 Outcome AllocationSweep(CheckContext& context) {
