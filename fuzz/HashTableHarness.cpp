@@ -108,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Model afterColliding = Apply(colliding, operation, key, model);
         Fuzz::Require(afterUsual == afterColliding, "both tables do the same");
         model = afterUsual;
-        RequireHolds(usual, model);
-        RequireHolds(colliding, model);
+        Fuzz::Require(usual.GetSize() == model.size() && colliding.GetSize() == model.size(),
+                      "the tables hold as many entries as the map");
     }
+    RequireHolds(usual, model);
+    RequireHolds(colliding, model);
     return 0;
 }

@@ -1,9 +1,13 @@
 // The resource image and its records. An input that starts with the image's magic is an image: it parses
 // or is refused, a parsed image is written and read back to the same entries, and RS hands out each of its
-// records as stored. Any other input is one record of the kind its first byte picks: it parses or is
-// refused, and a parsed record is written and read back to the same value.
+// records as stored, and the toolkit builds every dialog and palette of it. Any other input is one record of
+// the kind its first byte picks: it parses or is refused, and a parsed record is written and read back to the
+// same value.
 #include "FuzzCheck.hpp"
 
+#include <DG/Dialog.hpp>
+#include <DG/Palette.hpp>
+#include <GSRoot/Guid.hpp>
 #include <GSRoot/UniString.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceImage.hpp>
@@ -51,7 +55,27 @@ std::uint8_t KindOf(GSResType type) {
     return 5;
 }
 
-// Opens the entries through RS's own interface and looks each record and every string up again.
+// Builds the window of dialog `id` as the module's constructors would, from the record the toolkit gets
+// (the first of that type, id and language), and lets it go again.
+void BuildWindow(GSResModule module, GSResID id) {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    if (id < 1 || !RSGetResource(module, RS::DialogType, id, ResourceLanguage, &data, &size))
+        return;
+    const auto dialog = RS::ParseDialogResource(data, size);
+    if (!dialog)
+        return;
+    if (dialog->kind == RS::DialogKind::Palette) {
+        const DG::Palette palette(module, id, module, GS::Guid("E4A229BD-4A98-4205-B5F5-09DF891811E0"));
+        Fuzz::Require(palette.GetId() == id, "the toolkit builds a parsed palette");
+    } else {
+        const DG::ModalDialog modal(module, id, module);
+        Fuzz::Require(modal.GetId() == id, "the toolkit builds a parsed dialog");
+    }
+}
+
+// Opens the entries through RS's own interface, looks each record and every string up again and builds
+// every window.
 void CheckThroughResourceManager(const std::vector<RS::ImageEntry>& entries) {
     std::vector<RSRecord> records;
     for (const RS::ImageEntry& entry : entries)
@@ -68,6 +92,8 @@ void CheckThroughResourceManager(const std::vector<RS::ImageEntry>& entries) {
                 ? RSGetResource(module, entry.type, entry.id, entry.language, &data, &size)
                 : RSGetResourceByName(module, entry.type, entry.name.c_str(), entry.language, &data, &size);
         Fuzz::Require(found && size >= 4, "RS finds every record of the image");
+        if (entry.type == RS::DialogType)
+            BuildWindow(module, entry.id);
         if (entry.type == RS::StringListType && entry.language == ResourceLanguage && entry.name.empty()) {
             GS::UniString string;
             for (Int32 index = 0; index < 4; ++index)
