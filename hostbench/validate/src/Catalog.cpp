@@ -37,10 +37,10 @@ std::vector<const CheckSpec*> SelectChecks(int level, const std::vector<std::str
         const auto all = AllChecks();
         if (std::none_of(all.begin(), all.end(),
                          [&](const CheckSpec& check) { return Matches(check, name); })) {
-            std::string known;
+            std::string message = "no check or group is called \"" + name + "\"; the checks:";
             for (const CheckSpec& check : all)
-                known += (known.empty() ? "" : ", ") + std::string(check.name);
-            throw std::invalid_argument("no check or group is called \"" + name + "\"; the checks: " + known);
+                message.append(" ").append(check.name);
+            throw std::invalid_argument(message);
         }
     }
     std::vector<const CheckSpec*> selected;

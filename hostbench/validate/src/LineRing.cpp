@@ -11,7 +11,7 @@ namespace Validate {
 
 namespace {
 
-constexpr std::size_t RingBytes = 64 * 1024;
+constexpr std::size_t RingBytes = std::size_t{64} * 1024;
 
 } // namespace
 

@@ -31,7 +31,7 @@ std::string Padded(std::string text, std::size_t width) {
 
 // Cut at a whole UTF-8 character.
 std::string Shortened(const std::string& text, std::size_t width) {
-    const std::string firstLine = text.substr(0, text.find('\n'));
+    std::string firstLine = text.substr(0, text.find('\n'));
     if (firstLine.size() <= width)
         return firstLine;
     std::size_t cut = width - 3;

@@ -55,6 +55,7 @@ Report RunValidation(const RunOptions& options, const std::vector<const CheckSpe
 
     const Settings& settings = report.settings;
     std::vector<ChildTask> tasks;
+    tasks.reserve(checks.size());
     for (const CheckSpec* check : checks) {
         tasks.push_back(ChildTask{[check, &settings](Channel& channel) {
                                       CheckContext context(settings, channel);

@@ -12,6 +12,7 @@ std::unique_ptr<Profile> FindProfile(const Bench::Host& host) {
 
 std::vector<StepCheck*> Pointers(const std::vector<std::unique_ptr<StepCheck>>& checks) {
     std::vector<StepCheck*> pointers;
+    pointers.reserve(checks.size());
     for (const auto& check : checks)
         pointers.push_back(check.get());
     return pointers;

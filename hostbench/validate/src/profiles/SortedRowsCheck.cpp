@@ -24,10 +24,12 @@ GS::UniString FromUtf8(const std::string& text) {
 
 std::vector<std::string> SortedNames(const Bench::Project& project) {
     std::vector<GS::UniString> names;
+    names.reserve(project.Combinations().size());
     for (const Bench::LayerCombination& combination : project.Combinations())
         names.push_back(combination.name);
     std::sort(names.begin(), names.end());
     std::vector<std::string> sorted;
+    sorted.reserve(names.size());
     for (const GS::UniString& name : names)
         sorted.push_back(name.ToUtf8());
     return sorted;

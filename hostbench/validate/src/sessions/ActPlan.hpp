@@ -87,8 +87,4 @@ private:
 // button is there and enabled, its row is in the list. Lines of other kinds are taken as possible.
 bool UserCanDo(const std::string& line, const Bench::Host& host);
 
-// Whether `combination` stores every layer of `layers` with the layer's state then, and (for a new one)
-// counts them all: what a completed store or create writes.
-bool HoldsLayersOf(const Bench::LayerCombination& combination, const Bench::Project& layers, bool created);
-
 } // namespace Validate
