@@ -85,7 +85,7 @@ int ValidateCommand::Run() {
     std::cout << Validate::RunHeading(options, checks.size()) << std::flush;
     Validate::ProgressPrinter progress(std::cout, isatty(STDOUT_FILENO) != 0);
     const Validate::Report report = Validate::RunValidation(options, checks, progress);
-    std::cout << Validate::SummaryTable(report) << std::flush;
+    std::cout << (isatty(STDOUT_FILENO) != 0 ? "\n" : "") << Validate::SummaryTable(report) << std::flush;
     try {
         if (!jsonReport.empty())
             Validate::WriteJsonReport(report, jsonReport);

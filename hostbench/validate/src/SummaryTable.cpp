@@ -97,7 +97,7 @@ void ProgressPrinter::Ended(const CheckResult& result, std::size_t done, std::si
         return;
     const std::string count = std::to_string(done) + "/" + std::to_string(total);
     out << "\r\033[K[" << Padded(count, 5) << "] " << Padded(VerdictName(result.outcome.verdict), 10)
-        << Padded(result.name, 32) << Padded(Seconds(result.seconds), 9)
+        << Padded(result.name, 34) << Padded(Seconds(result.seconds), 9)
         << Shortened(result.outcome.detail, DetailWidth - 10) << '\n';
     ShowRunning();
 }
@@ -105,10 +105,14 @@ void ProgressPrinter::Ended(const CheckResult& result, std::size_t done, std::si
 void ProgressPrinter::ShowRunning() {
     if (!terminal)
         return;
-    std::string line = "running:";
-    for (const std::string& name : running)
-        line += " " + name;
-    out << "\r\033[K" << Shortened(line, 110) << std::flush;
+    out << "\r\033[K";
+    if (!running.empty()) {
+        std::string line = "running:";
+        for (const std::string& name : running)
+            line += " " + name;
+        out << Shortened(line, 110);
+    }
+    out << std::flush;
 }
 
 std::string SummaryTable(const Report& report) {
