@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr UInt32 CodeTextCapacity = 256;
+constexpr UInt32 DecimalTextCapacity = 256;
 
-GS::UniString CodeText(GSErrCode code) {
-    char16_t buffer[CodeTextCapacity] = {};
-    if (!GS::valuetostr(code, buffer, CodeTextCapacity))
+GS::UniString DecimalText(Int32 value) {
+    char16_t buffer[DecimalTextCapacity] = {};
+    if (!GS::valuetostr(value, buffer, DecimalTextCapacity))
         return GS::UniString();
     return GS::UniString(buffer);
 }
 
-void ShowAlertWith(GSResID alertId, const GS::UniString& parameter) {
+void ShowAlertWith(GSResID alertId, const GS::UniString& parameter, const GS::UniString& second = {}) {
     const GS::UniString none;
-    DG::Alert(ResourceModule, alertId, parameter, none, none, none);
+    DG::Alert(ResourceModule, alertId, parameter, second, none, none);
 }
 
 } // namespace
@@ -30,7 +30,11 @@ void ShowAlert(GSResID alertId) {
 }
 
 void ShowAlertWithCode(GSResID alertId, GSErrCode code) {
-    ShowAlertWith(alertId, CodeText(code));
+    ShowAlertWith(alertId, DecimalText(code));
+}
+
+void ShowAlertWithNumbers(GSResID alertId, Int32 first, Int32 second) {
+    ShowAlertWith(alertId, DecimalText(first), DecimalText(second));
 }
 
 void ShowUnexpectedErrorAlert() noexcept {

@@ -14,6 +14,7 @@ constexpr GSResID NothingSelected = 31018;
 constexpr GSResID SelectionOutOfRange = 31019;
 constexpr GSResID NotReserved = 31020;
 constexpr GSResID StoreFailed = 31021;
+constexpr GSResID NotAllListed = 31022;
 } // namespace AlertIds
 
 // An alert whose texts take no parameter.
@@ -21,6 +22,10 @@ void ShowAlert(GSResID alertId);
 
 // An alert whose "%s" shows the host code as a signed decimal number (nothing when it cannot be written).
 void ShowAlertWithCode(GSResID alertId, GSErrCode code);
+
+// An alert whose first "%s" shows `first` and whose second shows `second` (nothing for one that cannot be
+// written).
+void ShowAlertWithNumbers(GSResID alertId, Int32 first, Int32 second);
 
 // The last word of a command that failed in a way the add-on did not foresee. Never throws: it is what the
 // add-on's outer boundaries fall back on.

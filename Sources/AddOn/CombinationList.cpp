@@ -35,6 +35,18 @@ void AppendRows(DG::ListBox& list, const GS::Array<LayerCombination>& combinatio
     }
 }
 
+UInt32 TrimToListable(GS::Array<LayerCombination>& combinations) {
+    const UInt32 total = combinations.GetSize();
+    while (combinations.GetSize() > static_cast<UInt32>(DG::ListBox::MaxItemCount))
+        combinations.Delete(combinations.GetSize() - 1);
+    return total;
+}
+
+void ReportUnlisted(UInt32 listed, UInt32 total) {
+    if (listed < total)
+        ShowAlertWithNumbers(AlertIds::NotAllListed, static_cast<Int32>(listed), static_cast<Int32>(total));
+}
+
 bool StoreIntoSelectedRow(const DG::ListBox& list, const GS::Array<LayerCombination>& combinations) {
     const Int16 row = list.GetSelectedItem(FirstRow);
     if (row == NoRow) {

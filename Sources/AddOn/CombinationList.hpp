@@ -22,6 +22,15 @@ void FitColumn(DG::ListBox& list);
 // A row for each combination, in order, after the rows the list has.
 void AppendRows(DG::ListBox& list, const GS::Array<LayerCombination>& combinations);
 
+// A list holds at most DG::ListBox::MaxItemCount rows: of a longer catalogue only the first combinations are
+// listed. Trims `combinations` to those, so that rows and copy stay one to one, and returns how many there
+// were.
+UInt32 TrimToListable(GS::Array<LayerCombination>& combinations);
+
+// Tells the user that the list shows only the first `listed` of `total` combinations; nothing when it shows
+// them all.
+void ReportUnlisted(UInt32 listed, UInt32 total);
+
 // Stores the current layer states into the combination of the selected row and tells the user of every
 // failure: no row selected, a row beyond the combinations, a store the host refused. Returns whether the
 // store succeeded.

@@ -20,7 +20,9 @@ LayerManagerDialog::LayerManagerDialog(GSResModule resModule, GSResID resId)
     combinationList.DeleteItem(CombinationList::AllRows);
 
     combinations = GetLayerCombinations();
+    const UInt32 total = CombinationList::TrimToListable(combinations);
     CombinationList::AppendRows(combinationList, combinations);
+    CombinationList::ReportUnlisted(combinations.GetSize(), total);
 }
 
 LayerManagerDialog::~LayerManagerDialog() {

@@ -26,6 +26,16 @@ constexpr Int16 PaletteShowReference = -32768;
 // Remembered together with the index 0; it can match no row, since rows belong to positive indices.
 constexpr const char* NoLastUsedName = "Custom";
 
+bool SameInOrder(const GS::Array<LayerCombination>& a, const GS::Array<LayerCombination>& b) {
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (UInt32 i = 0; i < a.GetSize(); ++i) {
+        if (a[i].index != b[i].index || !(a[i].name == b[i].name))
+            return false;
+    }
+    return true;
+}
+
 // The positions of the combinations in the order of their indices.
 GS::Array<UInt32> IndexOrder(const GS::Array<LayerCombination>& combinations) {
     GS::Array<UInt32> order;
@@ -84,13 +94,23 @@ LayerManagerPalette::~LayerManagerPalette() {
 
 void LayerManagerPalette::RefreshList() {
     GS::Array<LayerCombination> catalogue = FetchLayerCombinations();
-    if (SameCombinations(catalogue, combinations))
-        return;
+    // A catalogue the list can hold whole is compared as it comes; a longer one only as far as it is listed.
+    UInt32 total = catalogue.GetSize();
+    if (total <= static_cast<UInt32>(DG::ListBox::MaxItemCount)) {
+        if (SameCombinations(catalogue, combinations))
+            return;
+        SortByName(catalogue);
+    } else {
+        SortByName(catalogue);
+        total = CombinationList::TrimToListable(catalogue);
+        if (SameInOrder(catalogue, combinations))
+            return;
+    }
 
-    SortByName(catalogue);
     ClearList();
     combinations = std::move(catalogue);
     FillRows();
+    CombinationList::ReportUnlisted(combinations.GetSize(), total);
 }
 
 void LayerManagerPalette::FillRows() {

@@ -7,6 +7,9 @@
 #include <TableRows.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 using namespace AddOnTest;
 using Bench::Operation;
 
@@ -651,3 +654,55 @@ TEST(AddOnBoundaries, ContainAFailureAtEveryAllocationAndHostCall) {
 }
 
 } // namespace
+
+// A list holds 32,767 rows at most. Of a longer catalogue both windows list the first ones by name, each row
+// storing into the combination it shows, and say that not all are listed; a refresh that finds the catalogue
+// unchanged leaves the list alone and says nothing.
+TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysSo) {
+    static constexpr std::size_t listable = 32767;
+    Office office = MakeOffice();
+    const std::vector<Bench::LayerState> states = office.project.CurrentLayerStates();
+    for (int number = 1; office.project.Combinations().size() < listable + 5; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Kombination %05d", number);
+        office.project.AppendCombinationUnchecked(GS::UniString(name), states);
+    }
+    std::vector<GS::UniString> names;
+    for (const Bench::LayerCombination& combination : office.project.Combinations())
+        names.push_back(combination.name);
+    std::sort(names.begin(), names.end());
+    const std::string lastListed = names[listable - 1].ToUtf8();
+
+    Bench::Host host(office.project);
+    host.Load(ModulePath());
+    User user;
+    host.SendEvent(RefreshEvent);
+    host.RunMenu(PaletteMenu);
+    ASSERT_EQ(user.AlertIds(), (std::vector<Int16>{31022}));
+    EXPECT_EQ(user.Alerts()[0].detailText,
+              "Es werden die ersten 32767 von 32772 Ebenenkombinationen angezeigt.");
+    const DG::Driver::ItemRef list = Palette().List();
+    ASSERT_EQ(list.Rows().size(), listable);
+    EXPECT_EQ(list.Rows().back(), lastListed);
+
+    user.ForgetAlerts();
+    host.SendEvent(RefreshEvent);
+    EXPECT_TRUE(user.AlertIds().empty()) << "an unchanged catalogue says nothing again";
+    host.AsUser([&] {
+        list.Select(static_cast<Int16>(listable));
+        Palette().ItemByText("Speichern").Click();
+    });
+    EXPECT_TRUE(user.AlertIds().empty());
+    EXPECT_EQ(host.GetProject().FindCombination(host.GetProject().CurrentCombination())->name.ToUtf8(),
+              lastListed);
+
+    user.Then([&lastListed] {
+        EXPECT_EQ(Front().List().Rows().size(), listable);
+        EXPECT_EQ(Front().List().Rows().back(), lastListed);
+    });
+    user.Click("Abbrechen");
+    host.RunMenu(DialogMenu);
+    EXPECT_EQ(user.AlertIds(), (std::vector<Int16>{31022}));
+    EXPECT_EQ(user.PendingActions(), 0u);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}

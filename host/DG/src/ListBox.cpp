@@ -113,7 +113,7 @@ void ListBox::SetTabFieldProperties(Int16 tabIndex, Int16 begPos, Int16 endPos, 
 void ListBox::AppendItem() {
     detail::ItemState* state = CountedList(*this, "AppendItem");
     Log(state, [&] { return std::string("AppendItem()"); });
-    if (state == nullptr || state->list.rows.size() >= std::size_t(std::numeric_limits<Int16>::max()))
+    if (state == nullptr || state->list.rows.size() >= std::size_t(MaxItemCount))
         return;
     state->list.rows.emplace_back(state->list.fields.size());
 }

@@ -3,8 +3,9 @@
 // Threads: the host's user-interface thread only (see <DG/Panel.hpp>).
 //
 // Rows ("list items") and tab fields count from 1. A call that names a row or a field the list lacks does
-// nothing. Every call on a list is counted per operation, so a test can show that a refresh that found
-// nothing to change touched nothing (<DG/Driver.hpp> reads the counts).
+// nothing. A list holds at most MaxItemCount rows, as row numbers are 16-bit: AppendItem adds none beyond.
+// Every call on a list is counted per operation, so a test can show that a refresh that found nothing to
+// change touched nothing (<DG/Driver.hpp> reads the counts).
 //
 // Failures: see <DG/Panel.hpp>.
 #pragma once
@@ -17,6 +18,7 @@ class ListBox : public Item {
 public:
     enum Justification { Left = 0, Center, Right };
     enum Truncation { NoTruncate = 0, EndTruncate, MiddleTruncate };
+    static constexpr Int16 MaxItemCount = 32767;
 
     ~ListBox() override;
 
@@ -32,7 +34,7 @@ public:
     void SetTabFieldProperties(Int16 tabIndex, Int16 begPos, Int16 endPos, Justification justification,
                                Truncation truncation, bool hasSeparator, bool status);
 
-    // Adds an empty row at the end.
+    // Adds an empty row at the end; none when the list holds MaxItemCount rows.
     void AppendItem();
     // Sets the text of field `tabIndex` of row `listItem`; -1 names the last row.
     void SetTabItemText(Int16 listItem, Int16 tabIndex, const GS::UniString& text);
