@@ -2,7 +2,8 @@
 //
 // Layout: a power-of-two number of slots, each with a control byte that is either "empty" or a 7-bit tag
 // taken from the key's hash. Lookups compare sixteen control bytes at once and touch a slot only when its tag
-// matches. At most 7/8 of the slots are used; one more entry doubles the capacity. A table starts with no
+// matches. At most 7/8 of the slots are used; one more entry quadruples the capacity of a table
+// of fewer than 1024 slots and doubles that of a larger one. A table starts with no
 // storage at all, or, given a size hint, with the smallest storage that holds that many entries; Clear
 // returns it to no storage.
 //
@@ -191,6 +192,12 @@ private:
     static UInt32 GrowthLimit(UInt32 slotCount) noexcept { return slotCount - slotCount / 8; }
     // The fewest slots (a power of two) that hold `entryCount` entries; 0 when none can.
     static UInt32 CapacityFor(UInt32 entryCount) noexcept;
+    // A small table quadruples, so that the first thousand entries cost few growths; a large one doubles,
+    // so that its last growth holds little more than it needs.
+    static constexpr UInt32 QuadruplingBelow = 1024;
+    static UInt32 GrownCapacity(UInt32 slotCount) noexcept {
+        return slotCount == 0 ? MinCapacity : slotCount < QuadruplingBelow ? slotCount * 4 : slotCount * 2;
+    }
     // Doubles the capacity and adds the new entry, which is built first: `key` and `value` may refer into
     // the old storage.
     template <class ValueArg>
@@ -453,7 +460,7 @@ void HashTable<K, V, Hasher>::GrowAndInsert(const K& key, UInt64 hash, ValueArg&
     if (capacity == MaxCapacity) {
         throw OutOfMemoryException();
     }
-    const UInt32 grownCapacity = capacity == 0 ? MinCapacity : capacity * 2;
+    const UInt32 grownCapacity = GrownCapacity(capacity);
     const Storage grown = AllocateStorage(grownCapacity);
     const HashTableDetail::ProbeSequence probe(hash, grownCapacity / HashTableDetail::GroupWidth);
     const UInt32 newSlot = probe.FirstSlot();
@@ -577,9 +584,10 @@ void HashTable<K, V, Hasher>::RehashInto(const Storage& target, UInt32 slotCount
             if (filled[home] != 0 || !shareHome(groupStart, count, home)) {
                 return false;
             }
-            std::memcpy(targetControl + home * GroupWidth, sourceControl + groupStart, count);
+            // The whole group, its room included: a copy of fixed size needs no call.
+            std::memcpy(targetControl + home * GroupWidth, sourceControl + groupStart, GroupWidth);
             std::memcpy(static_cast<void*>(targetSlots + home * GroupWidth), sourceSlots + groupStart,
-                        count * sizeof(Entry));
+                        GroupWidth * sizeof(Entry));
             filled[home] = static_cast<UInt8>(count);
             return true;
         } else {
