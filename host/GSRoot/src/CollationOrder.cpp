@@ -218,17 +218,24 @@ void AppendFullKey(const UniString& text, ByteBlock& keys) {
     keys.Grow(2 * static_cast<UInt64>(length));
 }
 
-// One string's key: where it lies among all keys, and its first 16 bytes, high byte first, to compare most
-// keys without looking further.
+// One string's key: where it lies among all keys, and its first 24 bytes, high byte first (zeros after its
+// end), so that most keys compare without looking further.
 struct KeyRecord {
-    UInt64 head;
-    UInt64 next;
+    static constexpr UInt32 WordCount = 3;
+    static constexpr UInt32 HeldBytes = 8 * WordCount;
+
+    UInt64 words[WordCount];
     UInt64 offset;
     UInt32 length;
     UInt32 position;
 };
 
 UInt64 BigEndianWord(const UInt8* bytes, UInt32 available) {
+    if (available >= 8) {
+        UInt64 word = 0;
+        std::memcpy(&word, bytes, 8);
+        return __builtin_bswap64(word);
+    }
     UInt64 word = 0;
     for (UInt32 i = 0; i < 8; ++i) {
         word = (word << 8) | (i < available ? bytes[i] : 0);
@@ -236,27 +243,29 @@ UInt64 BigEndianWord(const UInt8* bytes, UInt32 available) {
     return word;
 }
 
-// Keys compare byte by byte, a key that is a prefix of another first.
-bool KeyLess(const KeyRecord& a, const KeyRecord& b, const UInt8* keys) {
-    if (a.head != b.head) {
-        return a.head < b.head;
+void HoldFirstBytes(KeyRecord& record, const UInt8* key) {
+    for (UInt32 i = 0; i < KeyRecord::WordCount; ++i) {
+        const UInt32 from = std::min(record.length, 8 * i);
+        record.words[i] = BigEndianWord(key + from, record.length - from);
     }
-    if (a.next != b.next) {
-        return a.next < b.next;
-    }
-    const UInt32 common = std::min(a.length, b.length);
-    if (common > 16) {
-        const int order = std::memcmp(keys + a.offset + 16, keys + b.offset + 16, common - 16);
-        if (order != 0) {
-            return order < 0;
-        }
-    }
-    return a.length < b.length;
 }
 
-bool SameKey(const KeyRecord& a, const KeyRecord& b, const UInt8* keys) {
-    return a.length == b.length &&
-           (a.length == 0 || std::memcmp(keys + a.offset, keys + b.offset, a.length) == 0);
+// Keys compare byte by byte, a key that is a prefix of another first. Equal: 0.
+int KeyOrder(const KeyRecord& a, const KeyRecord& b, const UInt8* keys) {
+    for (UInt32 i = 0; i < KeyRecord::WordCount; ++i) {
+        if (a.words[i] != b.words[i]) {
+            return a.words[i] < b.words[i] ? -1 : 1;
+        }
+    }
+    const UInt32 common = std::min(a.length, b.length);
+    if (common > KeyRecord::HeldBytes) {
+        const int order = std::memcmp(keys + a.offset + KeyRecord::HeldBytes,
+                                      keys + b.offset + KeyRecord::HeldBytes, common - KeyRecord::HeldBytes);
+        if (order != 0) {
+            return order;
+        }
+    }
+    return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
 }
 
 // The keys of all strings: primary ranks where every string is Latin-1 text, else full sort keys.
@@ -276,7 +285,7 @@ bool MakeKeys(const UniString* const* strings, UInt32 count, ByteBlock& keys, Ar
             const Int64 written = latin->WriteKey(*strings[position], out);
             primaryKeys = written >= 0;
             records.Push(
-                KeyRecord{0, 0, static_cast<UInt64>(out - start), static_cast<UInt32>(written), position});
+                KeyRecord{{}, static_cast<UInt64>(out - start), static_cast<UInt32>(written), position});
             out += primaryKeys ? written : 0;
         }
         keys.Grow(static_cast<UInt64>(out - start));
@@ -288,15 +297,12 @@ bool MakeKeys(const UniString* const* strings, UInt32 count, ByteBlock& keys, Ar
         for (UInt32 position = 0; position < count; ++position) {
             const UInt64 offset = keys.Size();
             AppendFullKey(*strings[position], keys);
-            records.Push(KeyRecord{0, 0, offset, static_cast<UInt32>(keys.Size() - offset), position});
+            records.Push(KeyRecord{{}, offset, static_cast<UInt32>(keys.Size() - offset), position});
         }
     }
     const UInt8* const bytes = keys.Data();
     for (KeyRecord& record : records) {
-        const UInt8* key = bytes + record.offset;
-        record.head = BigEndianWord(key, record.length);
-        record.next = BigEndianWord(key + std::min<UInt32>(record.length, 8),
-                                    record.length > 8 ? record.length - 8 : 0);
+        HoldFirstBytes(record, bytes + record.offset);
     }
     return primaryKeys;
 }
@@ -309,14 +315,14 @@ void CollationOrder(const UniString* const* strings, UInt32 count, UInt32* order
     const bool primaryKeys = MakeKeys(strings, count, keys, records);
     const UInt8* const keyBytes = keys.Data();
     std::sort(records.begin(), records.end(),
-              [keyBytes](const KeyRecord& a, const KeyRecord& b) { return KeyLess(a, b, keyBytes); });
+              [keyBytes](const KeyRecord& a, const KeyRecord& b) { return KeyOrder(a, b, keyBytes) < 0; });
     // Strings with the same primary weights throughout differ, if at all, in accents or case: operator<
     // decides between them.
     if (primaryKeys) {
         KeyRecord* run = records.begin();
         while (run != records.end()) {
             KeyRecord* runEnd = run + 1;
-            while (runEnd != records.end() && SameKey(*run, *runEnd, keyBytes)) {
+            while (runEnd != records.end() && KeyOrder(*run, *runEnd, keyBytes) == 0) {
                 ++runEnd;
             }
             if (runEnd - run > 1) {
