@@ -11,7 +11,6 @@
 
 #include <ACAPI/ACAPI.hpp>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -36,33 +35,24 @@ bool SameInOrder(const GS::Array<LayerCombination>& a, const GS::Array<LayerComb
     return true;
 }
 
-// The positions of the combinations in the order of their indices.
-GS::Array<UInt32> IndexOrder(const GS::Array<LayerCombination>& combinations) {
-    GS::Array<UInt32> order;
-    order.Reserve(combinations.GetSize());
-    for (UInt32 position = 0; position < combinations.GetSize(); ++position)
-        order.Push(position);
-    const auto byIndex = [&combinations](UInt32 a, UInt32 b) {
-        return combinations[a].index < combinations[b].index;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), byIndex))
-        std::sort(order.begin(), order.end(), byIndex);
-    return order;
-}
-
 // Whether the host's combinations, in whatever order it delivered them, are those the list shows: the same
-// indices with the same names. Sorted by name they would then be the list's own order (up to the order
-// among equal names, which is none), so an unchanged catalogue needs no sort.
+// indices with the same names, each once. Sorted by name they would then be the list's own order (up to the
+// order among equal names, which is none), so an unchanged catalogue needs no sort.
 bool SameCombinations(const GS::Array<LayerCombination>& fetched, const GS::Array<LayerCombination>& shown) {
     if (fetched.GetSize() != shown.GetSize())
         return false;
-    const GS::Array<UInt32> fetchedOrder = IndexOrder(fetched);
-    const GS::Array<UInt32> shownOrder = IndexOrder(shown);
-    for (UInt32 i = 0; i < fetched.GetSize(); ++i) {
-        const LayerCombination& a = fetched[fetchedOrder[i]];
-        const LayerCombination& b = shown[shownOrder[i]];
-        if (a.index != b.index || !(a.name == b.name))
+    GS::HashTable<API_AttributeIndex, UInt32> rowOfIndex(shown.GetSize());
+    for (UInt32 position = 0; position < shown.GetSize(); ++position)
+        rowOfIndex.Add(shown[position].index, position);
+    GS::Array<bool> matched;
+    matched.Reserve(shown.GetSize());
+    for (UInt32 position = 0; position < shown.GetSize(); ++position)
+        matched.Push(false);
+    for (const LayerCombination& combination : fetched) {
+        const UInt32* position = rowOfIndex.GetPtr(combination.index);
+        if (position == nullptr || matched[*position] || !(shown[*position].name == combination.name))
             return false;
+        matched[*position] = true;
     }
     return true;
 }

@@ -113,16 +113,14 @@ std::size_t FieldIndex(const detail::ItemState& item, Int16 field, const std::st
 
 std::vector<std::string> ItemRef::Rows() const {
     std::vector<std::string> rows;
-    for (const std::vector<GS::UniString>& row :
-         ReadList(Read(window, windowLabel, number, missing), "rows").rows)
-        rows.push_back(row.empty() ? std::string() : row.front().ToUtf8());
+    for (const detail::Row& row : ReadList(Read(window, windowLabel, number, missing), "rows").rows)
+        rows.push_back(row.front().ToUtf8());
     return rows;
 }
 
 std::vector<std::vector<std::string>> ItemRef::RowFields() const {
     std::vector<std::vector<std::string>> rows;
-    for (const std::vector<GS::UniString>& row :
-         ReadList(Read(window, windowLabel, number, missing), "rows").rows) {
+    for (const detail::Row& row : ReadList(Read(window, windowLabel, number, missing), "rows").rows) {
         std::vector<std::string>& fields = rows.emplace_back();
         for (const GS::UniString& field : row)
             fields.push_back(field.ToUtf8());

@@ -3,6 +3,7 @@
 #include "Registry.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace DG::detail {
 
@@ -49,9 +50,12 @@ bool ItemState::IsObservedBy(const ItemObserver* observer) const {
 }
 
 void ItemState::Count(const char* operation) {
-    for (CallCounter& counter : calls) {
-        if (counter.operation == operation) {
-            ++counter.count;
+    // The operations of the latest calls stay in front: a fill of many rows alternates two of them.
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].operation == operation) {
+            ++calls[i].count;
+            if (i > 1)
+                std::swap(calls[i], calls[i - 2]);
             return;
         }
     }

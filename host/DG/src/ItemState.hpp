@@ -20,11 +20,51 @@ struct HeaderField {
     Int16 size = 0;
 };
 
+// One row's tab fields, at least one. The first lives in the row itself, so that a row of the usual single
+// field needs no block of its own: a list of many rows is filled and emptied with one block a row less.
+class Row {
+public:
+    explicit Row(std::size_t fieldCount = 1) { resize(fieldCount); }
+
+    std::size_t size() const noexcept { return 1 + further.size(); }
+    bool empty() const noexcept { return false; }
+    GS::UniString& operator[](std::size_t field) { return field == 0 ? first : further[field - 1]; }
+    const GS::UniString& operator[](std::size_t field) const {
+        return field == 0 ? first : further[field - 1];
+    }
+    const GS::UniString& front() const noexcept { return first; }
+    // Keeps the fields it has, up to `fieldCount` (at least one).
+    void resize(std::size_t fieldCount) { further.resize(fieldCount > 1 ? fieldCount - 1 : 0); }
+
+    class const_iterator {
+    public:
+        const_iterator(const Row& row, std::size_t field) : row(&row), field(field) {}
+        const GS::UniString& operator*() const { return (*row)[field]; }
+        const_iterator& operator++() {
+            ++field;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const {
+            return field == other.field && row == other.row;
+        }
+
+    private:
+        const Row* row;
+        std::size_t field;
+    };
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, size()); }
+
+private:
+    GS::UniString first;
+    std::vector<GS::UniString> further;
+};
+
 // A list's rows and layout. Rows and fields count from 1 at the interface, from 0 here.
 struct ListState {
     std::vector<HeaderField> header{1};
     std::vector<Driver::TabField> fields{1};
-    std::vector<std::vector<GS::UniString>> rows;
+    std::vector<Row> rows;
     Int16 selected = 0;  // 0: none
     Int16 scrollTop = 1; // first visible row
     // The resource's two values for the list, which the toolkit reads as the heights of header and rows.

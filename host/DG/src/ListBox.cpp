@@ -63,10 +63,10 @@ void ListBox::SetTabFieldCount(Int16 count) {
     // Every allocation first, so that running out of memory leaves the list as it was.
     std::vector<detail::HeaderField> header = list.header;
     std::vector<Driver::TabField> layout = list.fields;
-    std::vector<std::vector<GS::UniString>> rows = list.rows;
+    std::vector<detail::Row> rows = list.rows;
     header.resize(fields);
     layout.resize(fields);
-    for (std::vector<GS::UniString>& row : rows)
+    for (detail::Row& row : rows)
         row.resize(fields);
     list.header = std::move(header);
     list.fields = std::move(layout);

@@ -13,7 +13,7 @@ Driver::ListModel ListModelOf(const ListState& list) {
     for (const HeaderField& field : list.header)
         model.header.push_back({field.text.ToUtf8(), field.size});
     model.tabFields = list.fields;
-    for (const std::vector<GS::UniString>& row : list.rows) {
+    for (const Row& row : list.rows) {
         std::vector<std::string>& fields = model.rows.emplace_back();
         for (const GS::UniString& field : row)
             fields.push_back(field.ToUtf8());

@@ -40,26 +40,29 @@ ItemState& ReachItem(PanelState& panel, Int16 number, const std::string& missing
     return *item;
 }
 
+// The refusals name the window or item, which is worth its text only when a refusal comes.
 void CheckCanAct(const WindowState& window, const std::string& action) {
-    const std::string refusal = "cannot " + action + " in " + window.Name() + ": ";
-    if (!window.IsOpen()) {
-        const bool palette = window.Kind() == Driver::WindowKind::Palette;
-        throw Refused(refusal + (palette ? "it is hidden" : "it is not open"));
-    }
+    const auto refuse = [&](const std::string& why) {
+        throw Refused("cannot " + action + " in " + window.Name() + ": " + why);
+    };
+    if (!window.IsOpen())
+        refuse(window.Kind() == Driver::WindowKind::Palette ? "it is hidden" : "it is not open");
     const WindowState* modal = Registry::Get().TopModal();
     if (modal != nullptr && modal != &window)
-        throw Refused(refusal + "it is behind " + modal->Name());
+        refuse("it is behind " + modal->Name());
     if (window.Kind() == Driver::WindowKind::Palette &&
         !static_cast<const PanelState&>(window).IsEventProcessing())
-        throw Refused(refusal + "it does not process events");
+        refuse("it does not process events");
 }
 
 void CheckCanUse(const ItemState& item, Driver::ItemKind kind, const std::string& action) {
-    const std::string refusal = "cannot " + action + " " + ItemName(item) + ": ";
+    const auto refuse = [&](const std::string& why) {
+        throw Refused("cannot " + action + " " + ItemName(item) + ": " + why);
+    };
     if (item.Kind() != kind)
-        throw Refused(refusal + "it is not " + WithArticle(kind));
+        refuse("it is not " + WithArticle(kind));
     if (!item.enabled)
-        throw Refused(refusal + "it is disabled");
+        refuse("it is disabled");
 }
 
 void CheckIsList(const ItemState& item, const std::string& reading) {
