@@ -19,6 +19,8 @@ std::unique_ptr<Bench::Host> StartMeasuringHost(Bench::Project project, const st
         throw std::runtime_error("no module " + module.string() + ": build the target that makes it");
     auto host = std::make_unique<Bench::Host>(std::move(project));
     host->SetOptions(Bench::HostOptions{.traceServiceCalls = false, .checkProcessState = false});
+    // Its lines are read by no one: held, they would grow with every iteration.
+    host->GetTranscript().HoldNoLines();
     host->Load(module);
     if (host->GetPhase() != Bench::Phase::Running)
         throw std::runtime_error("the module " + module.string() + " did not start");

@@ -1,7 +1,7 @@
 // The bench host set up for measuring. Its per-call transcript work (formatting every service call and
 // summarising what it changed) and its process-state comparison around every call into the module are
 // off, so that what a benchmark times is the module and the host's services, not the bench's bookkeeping.
-// What stays per call into the module: a "call" and a "ret" line in the transcript.
+// What stays per call into the module: a "call" and a "ret" line in the transcript, which holds none of them.
 #pragma once
 
 #include <Bench/Host.hpp>

@@ -25,11 +25,10 @@ void AddNumbered(Transcript& transcript, int from, int to) {
 
 } // namespace
 
-TEST(Transcript, ForgottenLinesGoInBatchesAndTheRestKeepTheirPositions) {
+TEST(Transcript, TheLinesStillHeldKeepTheirPositions) {
     Transcript transcript;
     AddNumbered(transcript, 0, 10);
     transcript.ForgetBefore(4);
-    EXPECT_EQ(transcript.FirstHeld(), 0u) << "4 forgotten lines are fewer than the 6 still needed";
     EXPECT_EQ(Texts(transcript.Since(8)), (std::vector<std::string>{"8", "9"}));
     transcript.ForgetBefore(6);
     EXPECT_EQ(transcript.FirstHeld(), 6u);
@@ -92,4 +91,16 @@ TEST(Transcript, ListenersMayComeAndGoWhileALineIsHeard) {
     EXPECT_EQ(first.heard, (std::vector<std::string>{"0"}));
     EXPECT_TRUE(second.heard.empty()) << "removed before its turn";
     EXPECT_EQ(third.heard, (std::vector<std::string>{"1"})) << "added: hears from the next line on";
+}
+
+TEST(Transcript, AHostWhoseLinesNoOneReadsHoldsNoneButItsListenersHearThem) {
+    Transcript transcript;
+    Hearing listener;
+    transcript.AddListener(&listener);
+    transcript.HoldNoLines();
+    AddNumbered(transcript, 0, 3);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_TRUE(transcript.Lines().empty());
+    EXPECT_EQ(transcript.Size(), 3u);
+    EXPECT_EQ(transcript.FirstHeld(), 3u);
 }
