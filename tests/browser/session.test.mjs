@@ -1,6 +1,6 @@
 // A person's session in the page, with the mouse: open the palette from the menu, store into a combination and
-// see what changed, create one through "Neu..." (an empty name first), double-click a row, and save the session
-// as a script that qmr-host run replays to the same end.
+// see what changed, create one through "Neu..." (an empty name first), double-click a row; then with the
+// toolkit's keys; and save the session as a script that qmr-host run replays to the same end.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -97,6 +97,57 @@ test("a double click on a row makes its combination current", { timeout: 30000 }
   assert.equal(await combinationRow("Dachgeschoss").locator("input[type=radio]").isChecked(), true);
 });
 
+const focusIs = (selector) => page.waitForFunction((wanted) => document.activeElement?.matches(wanted), selector);
+
+test("the toolkit's keys: Down and Tab in the palette, Enter in the name dialog, Escape closing its alert", { timeout: 30000 }, async () => {
+  // The host side's own fields keep their keys: nothing reaches the toolkit from them.
+  const acts = [];
+  const record = (request) => { if (request.method() === "POST") acts.push(new URL(request.url()).pathname); };
+  page.on("request", record);
+  await page.locator("#shared").focus();
+  for (const key of ["Enter", "Escape", "ArrowDown", "Tab"]) await page.keyboard.press(key);
+  await palette().locator(".dg-row", { hasText: "Erdgeschoss" }).click();
+  await page.locator("#status", { hasText: 'select "Erdgeschoss"' }).waitFor();
+  page.off("request", record);
+  assert.deepEqual(acts, ["/api/user"], "the host side's keys sent nothing");
+
+  await page.keyboard.press("ArrowDown");
+  await page.locator("#status", { hasText: "key down" }).waitFor();
+  const rows = await palette().locator(".dg-row").allInnerTexts();
+  const selected = await palette().locator(".dg-row.selected").innerText();
+  assert.equal(rows.indexOf(selected), rows.indexOf("Erdgeschoss") + 1, `${selected} after Erdgeschoss in ${rows}`);
+  // A key the toolkit ignores gets its refusal.
+  await page.keyboard.press("Enter");
+  await page.locator("#status.error", { hasText: 'cannot press enter in palette 31000 "Quillmere": a palette has no default button' }).waitFor();
+
+  // Tab moves the toolkit's focus from the list to "Neu...", and the page's with it; Space presses it.
+  await page.keyboard.press("Tab");
+  await page.locator("#status", { hasText: "key tab" }).waitFor();
+  await focusIs(".dg-window[data-window='31000'] [role=button][aria-label='Neu...']");
+  await page.keyboard.press(" ");
+
+  // The dialog that opens takes the keyboard, in its name field; Enter there sends the text, then presses OK.
+  const inNameField = ".dg-window[data-window='31002'] input.dg-edit";
+  await focusIs(inNameField);
+  await page.keyboard.press("Enter");
+  const alert = page.locator(".dg-window[data-kind='alert']");
+  await alert.waitFor();
+  await page.keyboard.press("Escape");
+  await alert.waitFor({ state: "detached" });
+  await focusIs(inNameField);
+  await page.keyboard.type("Treppen");
+  // The page is drawn anew when the browser's window gets the focus back; what was typed stays.
+  const redrawn = page.waitForResponse((response) => new URL(response.url()).pathname === "/api/state");
+  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+  await redrawn;
+  await focusIs(inNameField);
+  await page.keyboard.type("haus");
+  await page.keyboard.press("Enter");
+  await nameDialog().waitFor({ state: "detached" });
+  await combinationRow("Treppenhaus").waitFor();
+  assert.match(await page.locator("#changes li").first().innerText(), /Created "Treppenhaus"/);
+});
+
 test('"Save as script" gives a script that qmr-host run replays to the same end', { timeout: 60000 }, async () => {
   const download = page.waitForEvent("download");
   await page.getByRole("button", { name: "Save as script" }).click();
@@ -105,7 +156,9 @@ test('"Save as script" gives a script that qmr-host run replays to the same end'
   const script = readFileSync(file, "utf8");
   assert.match(script, /\nclick "Neu\.\.\."\n {4}click "OK"\n {8}ok\n {4}type "Tragwerk"\n {4}click "OK"\n/);
   assert.match(script, /\nselect "Dachgeschoss"\ndouble-click "Dachgeschoss"\n/);
-  assert.match(script, /\nexpect current "Dachgeschoss"\n/);
+  // The field that a redraw replaces sends the text it had as it loses the focus ("Treppen").
+  assert.match(script, /\nselect "Erdgeschoss"\nkey down\n# not done: key enter \(refused: [^\n]*\)\nkey tab\nclick "Neu\.\.\."\n {4}key enter\n {8}key escape\n( {4}type "Treppen"\n)? {4}type "Treppenhaus"\n {4}key enter\n/);
+  assert.match(script, /\nexpect current "Treppenhaus"\n/);
   const replay = runScript(file);
   assert.equal(replay.code, 0, `${replay.output}\n${script}`);
 });

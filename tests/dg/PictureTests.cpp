@@ -295,6 +295,37 @@ TEST_F(DGPicture, ThePngIsTheWindowAtTheScaleWithItsItemsWhereTheyAre) {
         << "the text of row 1";
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Several pictures in one page need ids of their own: the prefix goes before every id and every reference
+// to one, and changes nothing else.
+TEST_F(DGPicture, AnIdPrefixGoesBeforeEveryIdAndEveryReferenceToOne) {
+    const std::unique_ptr<TestPalette> palette = ShownPalette(Combinations);
+    const WindowModel model = WindowRef::ById(PaletteId).Model();
+    const std::string plain = DrawWindow(model).svg;
+    ASSERT_NE(plain.find("<clipPath id=\"clip1\""), std::string::npos) << plain;
+    const auto prefixed = [](std::string svg, const std::string& prefix) {
+        return ReplaceAll(ReplaceAll(std::move(svg), "id=\"", "id=\"" + prefix), "url(#", "url(#" + prefix);
+    };
+    EXPECT_EQ(DrawWindow(model, {1.0, "w2-"}).svg, prefixed(plain, "w2-"));
+    EXPECT_EQ(DrawScreen({model, model}, {1.0, "_p.1-"}).svg,
+              prefixed(DrawScreen({model, model}).svg, "_p.1-"));
+
+    for (const char* bad : {"2w-", "w 2", "w\"2", "w)", "w#", "wä"}) {
+        try {
+            DrawWindow(model, {1.0, bad});
+            ADD_FAILURE() << "drew with the id prefix " << bad;
+        } catch (const DG::Driver::PictureError& error) {
+            EXPECT_NE(std::string(error.what()).find("must begin with a letter or \"_\""), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 TEST_F(DGPicture, RefusesAScaleOutOfRangeAndAFileItCannotWrite) {
     const std::unique_ptr<TestPalette> palette = ShownPalette({});
     const WindowModel model = WindowRef::ById(PaletteId).Model();

@@ -225,6 +225,77 @@ TEST(ServedSession, AModalDialogTakesItsStepsFromRequestsAndBlocksTheRest) {
     EXPECT_TRUE(replayed.passed) << replayed.failure << "\n" << script;
 }
 
+json Key(const std::string& key) {
+    return {{"action", "key"}, {"key", key}};
+}
+
+int SelectedRow(const json& window) {
+    for (const json& item : window["items"])
+        if (item.contains("list"))
+            return item["list"]["selected"].get<int>();
+    return -1;
+}
+
+// The keys act in the front window as the toolkit handles them, refused where it ignores them, also as the
+// steps of a modal dialog; the saved script presses them again.
+TEST(ServedSession, KeysActInTheFrontWindowAndAreRefusedWhereTheToolkitIgnoresThem) {
+    std::string script;
+    Serve(Options(), [&](Page& page) {
+        page.Act("menu", {{"menu", 32500}});
+        const Answer down = page.Act("user", Key("down"));
+        ASSERT_EQ(down.status, 200) << down.text;
+        EXPECT_EQ(down.body["line"], "key down");
+        EXPECT_EQ(SelectedRow(*Window(down.State(), 31000)), 4) << "from the current combination's row 3";
+        EXPECT_EQ(Window(down.State(), 31000)->at("focus"), 2) << "the list has the focus";
+
+        page.Act("user", {{"action", "select"}, {"window", 31000}, {"row", 1}});
+        const Answer up = page.Act("user", Key("up"));
+        EXPECT_EQ(up.status, 409);
+        EXPECT_EQ(up.Error(), "refused: cannot press up in palette 31000 \"Quillmere\": row 1 is the first");
+        EXPECT_EQ(SelectedRow(*Window(up.State(), 31000)), 1);
+        EXPECT_EQ(
+            page.Act("user", Key("enter")).Error(),
+            "refused: cannot press enter in palette 31000 \"Quillmere\": a palette has no default button");
+
+        // The name dialog takes its steps from the keys: Enter with no name gives the alert, Escape closes
+        // it, Tab moves the focus, and Enter with a name creates the combination.
+        const Answer opened = page.Act("user", {{"action", "click"}, {"window", 31000}, {"item", 3}});
+        ASSERT_EQ(opened.State()["front"]["id"], 31002) << opened.text;
+        EXPECT_EQ(Window(opened.State(), 31002)->at("focus"), 4) << "the name field has the focus";
+        const Answer behind = page.Act("user", {{"action", "key"}, {"key", "down"}, {"window", 31000}});
+        EXPECT_EQ(behind.body["line"], "key down in 31000");
+        EXPECT_NE(behind.Error().find("cannot press down in palette 31000 \"Quillmere\": it is behind modal "
+                                      "dialog 31002"),
+                  std::string::npos)
+            << behind.text;
+        const Answer empty = page.Act("user", Key("enter"));
+        ASSERT_NE(Window(empty.State(), 31015), nullptr) << empty.text;
+        const Answer closed = page.Act("user", Key("escape"));
+        EXPECT_EQ(closed.status, 200) << closed.text;
+        EXPECT_EQ(Window(closed.State(), 31015), nullptr);
+        EXPECT_EQ(page.Act("user", Key("tab")).State()["windows"].back()["focus"], 1) << "to the OK button";
+
+        page.Act("user", {{"action", "type"}, {"window", 31002}, {"text", "Tragwerk"}});
+        const Answer created = page.Act("user", Key("enter"));
+        ASSERT_EQ(created.status, 200) << created.text;
+        EXPECT_FALSE(created.State()["modal"]);
+        EXPECT_EQ(Combination(created.State(), "Tragwerk")["count"], 14);
+        script = page.Get("/api/script").text;
+    });
+    EXPECT_NE(script.find("\nkey down\nselect \"Ausführungsplan\"\n# not done: key up (refused: "),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("\nclick \"Neu...\"\n    # not done: key down in 31000 (refused: "),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find(
+                  "\n    key enter\n        key escape\n    key tab\n    type \"Tragwerk\"\n    key enter\n"),
+              std::string::npos)
+        << script;
+    const Script::RunResult replayed = Replay(script);
+    EXPECT_TRUE(replayed.passed) << replayed.failure << "\n" << script;
+}
+
 struct BadRequest {
     const char* name;
     const char* method;
@@ -260,6 +331,21 @@ TEST(ServedSession, BadRequestsGetClearErrorsAndLeaveTheSessionUnharmed) {
          "expected a whole number"},
         {"save not allowed", "POST", "/api/project/save", "{}", {}, 403, "start it with --save FILE"},
         {"unknown user action", "POST", "/api/user", R"({"action": "fly"})", {}, 400, "no action \"fly\""},
+        {"unknown key",
+         "POST",
+         "/api/user",
+         R"({"action": "key", "key": "space"})",
+         {},
+         400,
+         "no key \"space\""},
+        {"key without a key", "POST", "/api/user", R"({"action": "key"})", {}, 400, "missing field \"key\""},
+        {"key in no window",
+         "POST",
+         "/api/user",
+         R"({"action": "key", "key": "tab", "window": 0})",
+         {},
+         400,
+         "field \"window\": expected a whole number from 1"},
         {"unknown action route", "POST", "/api/load", R"({"file": "x.apx"})", {}, 404, "no such action"},
         {"unknown route", "GET", "/api/nothing", "", {}, 404, "no such route: GET /api/nothing"},
         {"bad transcript line", "GET", "/api/state?from=x", "", {}, 400, "parameter \"from\""},

@@ -23,6 +23,13 @@ const char* KeyName(Key key) {
     return "?";
 }
 
+std::optional<Key> KeyNamed(std::string_view name) {
+    for (const Key key : {Key::Enter, Key::Escape, Key::Up, Key::Down, Key::Tab})
+        if (name == KeyName(key))
+            return key;
+    return std::nullopt;
+}
+
 namespace {
 
 using detail::ItemState;

@@ -102,10 +102,8 @@ void Acknowledge(Runner::State& state, int button) {
 }
 
 DG::Driver::Key KeyOf(const std::string& word) {
-    using DG::Driver::Key;
-    for (const Key key : {Key::Enter, Key::Escape, Key::Up, Key::Down, Key::Tab})
-        if (word == DG::Driver::KeyName(key))
-            return key;
+    if (const std::optional<DG::Driver::Key> key = DG::Driver::KeyNamed(word))
+        return *key;
     throw Failure("unknown key " + word);
 }
 

@@ -10,6 +10,7 @@ const page = {
   state: null,
   transcriptSize: 0,
   queue: Promise.resolve(),
+  frontId: null, // the front window when the page last drew
 };
 
 function element(tag, attributes = {}, ...children) {
@@ -215,19 +216,9 @@ function place(node, rect) {
   return node;
 }
 
-// The picture as an element, its ids made unique in the page (several pictures share the page's ids).
-function pictureOf(window, prefix) {
-  const svg = new DOMParser().parseFromString(window.svg, "image/svg+xml").documentElement;
-  const renamed = new Map();
-  for (const node of svg.querySelectorAll("[id]")) {
-    renamed.set(node.id, `${prefix}${node.id}`);
-    node.id = `${prefix}${node.id}`;
-  }
-  for (const node of svg.querySelectorAll("[clip-path]")) {
-    const id = /^url\(#(.+)\)$/.exec(node.getAttribute("clip-path"));
-    if (id && renamed.has(id[1])) node.setAttribute("clip-path", `url(#${renamed.get(id[1])})`);
-  }
-  return document.importNode(svg, true);
+// The picture as an element. The server gives each window's picture ids of its own, so several stand in the page.
+function pictureOf(window) {
+  return document.importNode(new DOMParser().parseFromString(window.svg, "image/svg+xml").documentElement, true);
 }
 
 // Where the client area begins in the picture, in dialog units: below the frame's border and title bar.
@@ -236,16 +227,17 @@ function clientOrigin(svg) {
   return found ? { x: Number(found[1]), y: Number(found[2]) } : { x: 0, y: 0 };
 }
 
-// A push button of the picture made one the page's user (and a test) can press.
+// A push button of the picture made one the page's user (and a test) can press: with the mouse, or with Space
+// when it has the focus. Enter is the window's key (windowKeys): the toolkit presses the default button with it.
 function makeButton(group, label, enabled, press) {
   group.setAttribute("role", "button");
   group.setAttribute("aria-label", label);
-  group.setAttribute("tabindex", enabled ? "0" : "-1");
+  group.setAttribute("tabindex", "-1");
   if (!enabled) group.setAttribute("aria-disabled", "true");
   group.classList.add("dg-press");
   group.addEventListener("click", () => { if (enabled) press(); });
   group.addEventListener("keydown", (event) => {
-    if (enabled && (event.key === "Enter" || event.key === " ")) {
+    if (enabled && event.key === " ") {
       event.preventDefault();
       press();
     }
@@ -256,7 +248,8 @@ function listRows(window, item) {
   const list = item.list;
   const top = list.headerHeight;
   const fits = Math.max(0, Math.ceil((item.rect.height - top) / list.rowHeight));
-  const area = element("div", { class: "dg-rows", role: "listbox", "aria-label": list.header.map((field) => field.text).join(" ") });
+  const area = element("div", { class: "dg-rows", role: "listbox", tabindex: "-1", "data-focus-item": item.number,
+    "aria-label": list.header.map((field) => field.text).join(" ") });
   place(area, { x: item.rect.x, y: item.rect.y + top, width: item.rect.width, height: item.rect.height - top });
   for (let row = list.scrollTop; row < list.scrollTop + fits && row <= list.rows.length; row += 1) {
     const option = element("div", {
@@ -286,11 +279,41 @@ function listRows(window, item) {
   return area;
 }
 
+// A text field sends its text when it loses the focus, and before a key of the window (windowKeys) acts: the
+// toolkit's field holds each letter as it is typed, so its Enter presses the default button with the text in.
+// It sends nothing when the toolkit's field holds the text already and has the focus.
 function textField(window, item) {
-  return place(element("input", { type: "text", class: "dg-edit", value: item.text, disabled: !item.enabled,
-    "data-item": item.number, "aria-label": `item ${item.number}`,
-    onchange: (event) => userAction({ action: "type", window: window.id, text: event.target.value, item: item.number }),
-    onkeydown: (event) => { if (event.key === "Enter") event.target.blur(); } }), item.rect);
+  const field = place(element("input", { type: "text", class: "dg-edit", value: item.text, disabled: !item.enabled,
+    "data-item": item.number, "data-focus-item": item.number, "aria-label": `item ${item.number}` }), item.rect);
+  let sent = { text: item.text, focused: window.focus === item.number };
+  field.commit = () => {
+    if (sent.text === field.value && sent.focused) return;
+    sent = { text: field.value, focused: true };
+    userAction({ action: "type", window: window.id, text: field.value, item: item.number });
+  };
+  field.addEventListener("change", () => { if (sent.text !== field.value) field.commit(); });
+  return field;
+}
+
+// The keys the toolkit acts on, by the browser's names for them; a key with Shift, Ctrl, Alt or Meta is the
+// browser's (Shift+Tab leaves the window).
+const TOOLKIT_KEYS = { Enter: "enter", Escape: "escape", ArrowUp: "up", ArrowDown: "down", Tab: "tab" };
+
+function toolkitKey(event) {
+  if (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
+  return TOOLKIT_KEYS[event.key] || null;
+}
+
+// While the page's focus is in a drawn window, its keys go to the toolkit, which acts in the front window as
+// the host's keyboard does; a text field first sends what was typed into it.
+function windowKeys(frame) {
+  frame.addEventListener("keydown", (event) => {
+    const key = toolkitKey(event);
+    if (!key) return;
+    event.preventDefault();
+    event.target.closest("input.dg-edit")?.commit();
+    userAction({ action: "key", key });
+  });
 }
 
 // The grip at the bottom right: dragging it resizes the window by whole dialog units.
@@ -319,13 +342,14 @@ function resizeGrip(window, frame) {
   return grip;
 }
 
-function drawWindow(window, index) {
-  const svg = pictureOf(window, `w${index}-`);
+function drawWindow(window) {
+  const svg = pictureOf(window);
   const isAlert = window.kind === "alert";
   const frame = element("div", {
     class: `dg-window dg-${window.kind}`, "data-window": window.id, "data-kind": window.kind,
-    role: isAlert ? "alertdialog" : "dialog", "aria-label": window.title,
+    role: isAlert ? "alertdialog" : "dialog", "aria-label": window.title, tabindex: "0",
   }, svg);
+  windowKeys(frame);
   const origin = clientOrigin(svg);
   const client = element("div", { class: "dg-hits" });
   client.style.left = px(origin.x);
@@ -336,6 +360,7 @@ function drawWindow(window, index) {
     const group = svg.querySelector(`g.client > g[data-item="${item.number}"]`);
     if (item.kind === "button" && group) {
       makeButton(group, item.text, item.enabled, () => userAction({ action: "click", window: window.id, item: item.number }));
+      group.dataset.focusItem = item.number;
     } else if (item.kind === "list") {
       client.append(listRows(window, item));
     } else if (item.kind === "edit") {
@@ -359,20 +384,52 @@ function drawWindow(window, index) {
   return frame;
 }
 
+// The page's focus in the front window where the toolkit's focus is: its text field, list or button, else the
+// window itself.
+function focusFrontWindow(state, frames) {
+  const index = state.windows.findIndex((window) => state.front && window.id === state.front.id);
+  if (index < 0) return;
+  const frame = frames[index];
+  const window = state.windows[index];
+  const target = (window.focus && frame.querySelector(`[data-focus-item="${window.focus}"]`)) || frame;
+  target.focus({ preventScroll: true });
+}
+
+// What the user typed into a text field and has not sent yet survives a redraw that left the field's text as it
+// was (the page is drawn anew when the browser's window gets the focus back, for one).
+function keepTyping(old, frames) {
+  if (!old || old.value === old.defaultValue) return;
+  const windowId = old.closest(".dg-window").dataset.window;
+  for (const frame of frames) {
+    const field = frame.dataset.window === windowId && frame.querySelector(`input.dg-edit[data-item="${old.dataset.item}"]`);
+    if (field && field.defaultValue === old.defaultValue) field.value = old.value;
+  }
+}
+
 function drawWindows(state) {
   const desktop = document.getElementById("desktop");
-  const windows = state.windows.map((window, index) => drawWindow(window, index));
-  // While a modal dialog or an alert waits, it and the ones it opened stay above the shade.
+  const frames = state.windows.map((window) => drawWindow(window));
+  // While a modal dialog or an alert waits, it and the ones it opened stay above the shade, and the rest of the
+  // page takes neither the mouse nor the keyboard.
   let modal = false;
   state.windows.forEach((window, index) => {
     if (window.kind !== "palette") modal = true;
-    if (modal) windows[index].classList.add("above-shade");
+    if (modal) frames[index].classList.add("above-shade");
+    else frames[index].inert = state.modal;
   });
-  document.getElementById("no-window").hidden = windows.length > 0;
+  for (const blocked of document.querySelectorAll("header.bar, #host")) blocked.inert = state.modal;
+  // The keyboard stays with the add-on's windows when it was there, and a modal window that opens takes it.
+  const hadKeyboard = Boolean(document.activeElement?.closest(".dg-window"));
+  keepTyping(document.activeElement?.closest("input.dg-edit"), frames);
+  const newFront = state.front ? state.front.id : null;
+  const modalOpened = state.modal && newFront !== page.frontId;
+  page.frontId = newFront;
+  document.getElementById("no-window").hidden = frames.length > 0;
   for (const old of desktop.querySelectorAll(".dg-window")) old.remove();
-  desktop.append(...windows);
+  desktop.append(...frames);
   document.getElementById("shade").hidden = !state.modal;
   document.body.classList.toggle("modal-waiting", state.modal);
+  if (hadKeyboard || modalOpened) focusFrontWindow(state, frames);
 }
 
 // ----- The transcript.

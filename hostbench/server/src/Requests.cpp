@@ -208,9 +208,19 @@ Int16 DialogUnits(const json& body, const char* name) {
     return static_cast<Int16>(NumberField(body, name, "a change of size in dialog units", -32768, 32767));
 }
 
+// The key as the script names it; the window only when the request names one, since the keyboard acts in
+// the front window.
+std::string KeyLine(const json& body) {
+    RequireOnly(body, {"action", "key", "window"});
+    const std::string key = TextField(body, "key", "enter, escape, up, down or tab");
+    if (!DG::Driver::KeyNamed(key))
+        Bad("field \"key\": no key \"" + key + "\" (known: enter, escape, up, down, tab)");
+    return "key " + key + (body.contains("window") ? InWindow(WindowField(body)) : "");
+}
+
 std::string UserLine(const json& body, const PageContext&) {
-    const std::string action =
-        TextField(body, "action", "click, select, double-click, scroll, type, resize, close or acknowledge");
+    const std::string action = TextField(
+        body, "action", "click, select, double-click, scroll, type, resize, close, key or acknowledge");
     if (action == "click") {
         RequireOnly(body, {"action", "window", "item"});
         const Int16 window = WindowField(body);
@@ -252,6 +262,8 @@ std::string UserLine(const json& body, const PageContext&) {
         RequireOnly(body, {"action", "window"});
         return "close" + InWindow(WindowField(body));
     }
+    if (action == "key")
+        return KeyLine(body);
     if (action == "acknowledge") {
         RequireOnly(body, {"action", "button"});
         const std::int64_t button =
@@ -259,7 +271,7 @@ std::string UserLine(const json& body, const PageContext&) {
         return button == 1 ? "ok" : "acknowledge " + std::to_string(button);
     }
     Bad("field \"action\": no action \"" + action +
-        "\" (known: click, select, double-click, scroll, type, resize, close, acknowledge)");
+        "\" (known: click, select, double-click, scroll, type, resize, close, key, acknowledge)");
 }
 
 using LineMaker = std::function<std::string(const json&, const PageContext&)>;

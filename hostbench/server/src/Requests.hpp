@@ -17,6 +17,8 @@
 //                 {"action": "type", "window": 31002, "text": "Tragwerk"}
 //                 {"action": "resize", "window": 31000, "dh": 30, "dv": 40}
 //                 {"action": "close", "window": 31000}
+//                 {"action": "key", "key": "down"}                   key down (in the front window)
+//                 {"action": "key", "key": "enter", "window": 31000} key enter in 31000
 //                 {"action": "acknowledge", "button": 1}             ok
 // Texts are quoted as the script language quotes them; no request names a file. A field that is missing,
 // of the wrong type, out of range or unknown is an ApiError (400) that names it.

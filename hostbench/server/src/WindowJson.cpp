@@ -47,7 +47,9 @@ json AlertJson(const DG::Driver::AlertModel& alert) {
             {"buttons", buttons}};
 }
 
-json WindowJson(const DG::Driver::WindowModel& window) {
+// `focus`: the item the keys act on (0 none, and in an alert). `idPrefix` keeps the ids of the window's
+// picture apart from those of the other pictures in the page.
+json WindowJson(const DG::Driver::WindowModel& window, Int16 focus, const std::string& idPrefix) {
     json items = json::array();
     for (const DG::Driver::ItemModel& item : window.items)
         items.push_back(ItemJson(item));
@@ -62,7 +64,8 @@ json WindowJson(const DG::Driver::WindowModel& window) {
               {"growsHorizontally", window.growsHorizontally},
               {"growsVertically", window.growsVertically},
               {"items", items},
-              {"svg", DG::Driver::DrawWindow(window, {PageScale}).svg}};
+              {"focus", focus},
+              {"svg", DG::Driver::DrawWindow(window, {PageScale, idPrefix}).svg}};
     if (window.kind == WindowKind::Alert)
         json["alert"] = AlertJson(window.alert);
     return json;
@@ -74,7 +77,8 @@ json WindowsJson() {
     json windows = json::array();
     for (const WindowRef& window : WindowRef::All())
         if (window.IsVisible())
-            windows.push_back(WindowJson(window.Model()));
+            windows.push_back(
+                WindowJson(window.Model(), window.Focus(), "w" + std::to_string(windows.size() + 1) + "-"));
     return windows;
 }
 

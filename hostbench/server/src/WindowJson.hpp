@@ -1,6 +1,7 @@
 // The module's windows on screen as JSON for the page: each window's model (frame, items, a list's rows and
 // selection, an alert's texts and buttons, in dialog units) and its picture, the toolkit's own SVG of that
-// model, so the page shows the same drawing as the pictures of a storyboard.
+// model, so the page shows the same drawing as the pictures of a storyboard. Each picture's ids begin with
+// its own prefix ("w1-", "w2-", ... in the windows' order), so that the pictures can stand in one page.
 #pragma once
 
 #include <GSRoot/Definitions.hpp>

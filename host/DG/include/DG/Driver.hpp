@@ -25,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DG::Driver {
@@ -53,6 +54,8 @@ enum class WindowKind { Modal, Palette, Alert };
 enum class Key { Enter, Escape, Up, Down, Tab };
 // "enter", "escape", "up", "down", "tab".
 const char* KeyName(Key key);
+// The key of that name (as KeyName gives it), or nothing.
+std::optional<Key> KeyNamed(std::string_view name);
 enum class ItemKind { Button, List, Text, Edit };
 
 // What a window and an item look like right now (<DG/WindowModel.hpp>).

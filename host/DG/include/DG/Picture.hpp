@@ -13,12 +13,14 @@
 //
 // Units: the SVG's coordinates are dialog units; one dialog unit is `scale` pixels in the PNG and in the
 // SVG's width and height. The SVG text is the same for the same model and scale on every run, so it can be
-// compared with a reviewed copy; each item is a group with a data-item attribute (its number).
+// compared with a reviewed copy; each item is a group with a data-item attribute (its number). The ids of
+// two pictures are the same unless PictureOptions::idPrefix tells them apart.
 //
 // Threads: any thread; the functions share no state with each other or with the toolkit.
 //
 // Failures: throw PictureError with a message that says what went wrong and what to do (a scale out of
-// range, the font not installed, a file that cannot be written); std::bad_alloc when memory runs out.
+// range, an id prefix that is no name, the font not installed, a file that cannot be written);
+// std::bad_alloc when memory runs out.
 #pragma once
 
 #include <DG/WindowModel.hpp>
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DG::Driver {
@@ -35,9 +38,18 @@ struct PictureError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// PictureOptions{2.0}, PictureOptions{1.5, "w2-"}. (A constructor rather than an aggregate, so that giving
+// the scale alone is no missing initializer.)
 struct PictureOptions {
+    PictureOptions(double scale = 1.0, std::string idPrefix = {})
+        : scale(scale), idPrefix(std::move(idPrefix)) {}
+
     // Pixels per dialog unit, from MinScale to MaxScale.
-    double scale = 1.0;
+    double scale;
+    // Put before every id the SVG defines (its clip paths) and every reference to one, so that several
+    // pictures can stand in one document: empty, or a letter or "_" followed by letters, digits, "-", "_"
+    // and ".".
+    std::string idPrefix;
 };
 
 constexpr double MinScale = 0.25;

@@ -13,7 +13,7 @@ namespace DG::picture {
 struct Canvas {
     SvgWriter& svg;
     const TextMetrics& metrics;
-    std::string idPrefix; // makes the ids of clip paths unique in a picture of several windows
+    std::string idPrefix; // makes the ids of clip paths unique among several windows, in a picture or a page
     bool active = true;   // the window is the front one: a coloured title bar, the selection in colour
     int clips = 0;
 

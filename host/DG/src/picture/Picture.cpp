@@ -20,6 +20,25 @@ double CheckedScale(const Driver::PictureOptions& options) {
     return options.scale;
 }
 
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// An id that begins with the prefix must still be a name that "url(#...)" can refer to.
+const std::string& CheckedIdPrefix(const Driver::PictureOptions& options) {
+    const std::string& prefix = options.idPrefix;
+    if (!prefix.empty() && (!IsNameStart(prefix.front()) ||
+                            !std::all_of(prefix.begin(), prefix.end(), [](char c) { return IsNameChar(c); })))
+        throw Driver::PictureError("cannot draw with the id prefix \"" + prefix +
+                                   "\": it must begin with a letter or \"_\" and hold only letters, digits, "
+                                   "\"-\", \"_\" and \".\"");
+    return prefix;
+}
+
 int Pixels(double units, double scale) {
     return int(std::ceil(units * scale - 1e-9));
 }
@@ -100,13 +119,14 @@ Size FramedSize(const WindowModel& window) {
 
 Picture DrawWindow(const WindowModel& window, const PictureOptions& options) {
     const double scale = picture::CheckedScale(options);
+    const std::string& idPrefix = picture::CheckedIdPrefix(options);
     const TextMetrics metrics;
     const Laid laid = picture::LayOut(window, metrics);
     Picture picture;
     picture.width = picture::Pixels(laid.outer.width, scale);
     picture.height = picture::Pixels(laid.outer.height, scale);
     SvgWriter svg(laid.outer.width * scale, laid.outer.height * scale, laid.outer.width, laid.outer.height);
-    picture::DrawWindowAt(svg, metrics, window, laid, "", 0, 0);
+    picture::DrawWindowAt(svg, metrics, window, laid, idPrefix, 0, 0);
     picture.svg = svg.Finish();
     return picture;
 }
@@ -114,6 +134,7 @@ Picture DrawWindow(const WindowModel& window, const PictureOptions& options) {
 Picture DrawScreen(const std::vector<WindowModel>& windows, const PictureOptions& options) {
     namespace theme = picture::theme;
     const double scale = picture::CheckedScale(options);
+    const std::string& idPrefix = picture::CheckedIdPrefix(options);
     const TextMetrics metrics;
     std::vector<Laid> laid;
     double width = theme::ScreenMargin;
@@ -138,8 +159,8 @@ Picture DrawScreen(const std::vector<WindowModel>& windows, const PictureOptions
     double x = theme::ScreenMargin;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         picture::DrawShadow(svg, x, theme::ScreenMargin, laid[i].outer);
-        picture::DrawWindowAt(svg, metrics, windows[i], laid[i], "w" + std::to_string(i + 1) + "-", x,
-                              theme::ScreenMargin);
+        picture::DrawWindowAt(svg, metrics, windows[i], laid[i], idPrefix + "w" + std::to_string(i + 1) + "-",
+                              x, theme::ScreenMargin);
         x += laid[i].outer.width + theme::ScreenGap;
     }
     picture.svg = svg.Finish();
