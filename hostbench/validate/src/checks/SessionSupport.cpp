@@ -7,11 +7,14 @@
 namespace Validate {
 
 std::unique_ptr<Profile> ProfileOf(CheckContext& context) {
-    context.Unit("loading the module to learn what it is");
-    const auto host = context.MakeHost(Bench::SampleProject());
-    if (LoadCleanly(*host, context.GetSettings().module))
-        return nullptr;
-    return FindProfile(*host);
+    // In a child of its own, so that whatever the module does to the process stays out of the check.
+    const ChildEnd end = context.Isolate("loading the module to learn what it is", [](CheckContext& child) {
+        const auto host = child.MakeHost(Bench::SampleProject());
+        if (LoadCleanly(*host, child.GetSettings().module))
+            return std::string();
+        return ProfileNameOf(*host);
+    });
+    return end.kind == ChildEnd::Kind::Finished ? ProfileNamed(end.result) : nullptr;
 }
 
 std::string NoProfile() {

@@ -4,8 +4,12 @@
 
 namespace Validate {
 
-std::unique_ptr<Profile> FindProfile(const Bench::Host& host) {
-    if (IsQuillmere(host))
+std::string ProfileNameOf(const Bench::Host& host) {
+    return IsQuillmere(host) ? "Quillmere" : "";
+}
+
+std::unique_ptr<Profile> ProfileNamed(const std::string& name) {
+    if (name == "Quillmere")
         return MakeQuillmereProfile();
     return nullptr;
 }

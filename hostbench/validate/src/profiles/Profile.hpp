@@ -26,8 +26,12 @@ public:
     virtual std::vector<std::unique_ptr<StepCheck>> FaultlessChecks() const = 0;
 };
 
-// The profile of the module loaded and running in `host`, or null when the validator knows none for it.
-std::unique_ptr<Profile> FindProfile(const Bench::Host& host);
+// The name of the profile of the module loaded and running in `host` ("Quillmere"), or "" when the validator
+// knows none for it.
+std::string ProfileNameOf(const Bench::Host& host);
+
+// The profile of that name, or null.
+std::unique_ptr<Profile> ProfileNamed(const std::string& name);
 
 // Raw pointers to the checks, as PlaySession takes them.
 std::vector<StepCheck*> Pointers(const std::vector<std::unique_ptr<StepCheck>>& checks);
