@@ -221,7 +221,7 @@ TEST_F(DGModal, ATextEditKeepsAtMostItsMaximumLength) {
     } cases[] = {
         {"255 characters", std::string(255, 'x'), std::string(255, 'x')},
         {"300 characters", std::string(300, 'x'), std::string(255, 'x')},
-        {"1 MB", std::string(1000 * 1000, 'y'), std::string(255, 'y')},
+        {"1 MB", std::string(std::size_t{1000} * 1000, 'y'), std::string(255, 'y')},
         {"a pair across the limit", pairAtTheLimit, std::string(254, 'a')},
         {"umlauts count once", std::string(300, 'a').replace(0, 2, "\xC3\xA4"),
          "\xC3\xA4" + std::string(254, 'a')},

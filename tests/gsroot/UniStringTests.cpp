@@ -215,7 +215,7 @@ TEST(UniString, Utf8OfATextBeyond32BitSizes) {
     ASSERT_EQ(text[(1u << 28) - 1], 0xD83D) << "a pair across the cut";
     const std::string utf8 = text.ToUtf8();
     ASSERT_EQ(utf8.size(), std::size_t{5} << 28);
-    const std::size_t aroundTheCut = 5 * (((1u << 28) - 1) / 3);
+    const std::size_t aroundTheCut = std::size_t{5} * (((1u << 28) - 1) / 3);
     EXPECT_EQ(utf8.substr(aroundTheCut - 5, 15), "\xF0\x9F\x98\x80"
                                                  "a"
                                                  "\xF0\x9F\x98\x80"

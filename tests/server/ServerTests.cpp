@@ -395,7 +395,7 @@ TEST(ServedSession, BadRequestsGetClearErrorsAndLeaveTheSessionUnharmed) {
 }
 
 std::filesystem::path TemporaryFolder() {
-    const std::filesystem::path folder =
+    std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
         ("qmr-server-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));

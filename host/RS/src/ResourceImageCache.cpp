@@ -50,7 +50,7 @@ void ResourceImageCache::Withhold(GSResType type, GSResID id, bool withhold) {
 }
 
 bool ResourceImageCache::IsWithheldLocked(GSResType type, GSResID id) const {
-    return withheld.count({type, id}) != 0;
+    return withheld.contains({type, id});
 }
 
 const std::vector<std::uint8_t>* ResourceImageCache::Find(GSResModule module, GSResType type, GSResID id,

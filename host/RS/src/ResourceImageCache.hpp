@@ -34,7 +34,7 @@ public:
                                                   Int32 language) const;
 
     // The host's fault injection: records of `type` and `id` are not found in any image while withheld.
-    void Withhold(GSResType type, GSResID id, bool withheld);
+    void Withhold(GSResType type, GSResID id, bool withhold);
 
 private:
     ResourceImageCache() = default;

@@ -73,7 +73,7 @@ public:
         if (!page)
             return runner.Run(source);
         Storyboard::Recorder recorder(*page, name, source, transcript);
-        const Script::RunResult result = runner.Run(recorder);
+        Script::RunResult result = runner.Run(recorder);
         recorder.Finish(result);
         return result;
     }
@@ -225,8 +225,7 @@ int RunDemo(const SessionOptions& options) {
         TranscriptFile transcript(options.transcriptFile);
         StoryboardFile storyboard(options);
         Script::ProgramSource source(Script::ParseProgram(DemoScript(), "demo.qmr"));
-        const Script::RunResult result =
-            RunInFreshHost(source, ".", options, transcript, storyboard, "demo.qmr");
+        Script::RunResult result = RunInFreshHost(source, ".", options, transcript, storyboard, "demo.qmr");
         storyboard.Write();
         return result;
     }));

@@ -38,7 +38,7 @@ std::vector<std::string> matches;
 
 // What stands before the cursor. libedit counts the cursor in characters, its buffer holds multibyte text.
 std::string LineBeforeCursor() {
-    const std::string line = rl_line_buffer != nullptr ? rl_line_buffer : "";
+    std::string line = rl_line_buffer != nullptr ? rl_line_buffer : "";
     if (rl_point >= rl_end)
         return line;
     std::mbstate_t state{};

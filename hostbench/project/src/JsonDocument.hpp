@@ -16,6 +16,7 @@ struct JsonProblem {
     std::string problem;
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the library's destructor of a nested value may allocate
 struct ParsedJson {
     nlohmann::json document; // null when there is a problem
     std::optional<JsonProblem> problem;

@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::chrono::milliseconds ReplyTimeout{30000};
-constexpr std::size_t MaxBody = 64 * 1024;
+constexpr std::size_t MaxBody = std::size_t{64} * 1024;
 
 void Send(httplib::Response& response, const Reply& reply) {
     response.status = reply.status;
@@ -174,9 +174,10 @@ void AddRoutes(httplib::Server& http, UiQueue& queue, PageContext* const& contex
                                                  ? "no such route: " + request.method + " " + request.path
                                                  : "the request failed"));
     });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        Send(response, ErrorReply(500, "the request failed inside the server"));
-    });
+    http.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
+            Send(response, ErrorReply(500, "the request failed inside the server"));
+        });
 }
 
 } // namespace Server

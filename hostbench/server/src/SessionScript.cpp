@@ -41,7 +41,7 @@ void CombinationChecks(std::ostream& out, const Bench::Project& project,
     for (const Bench::LayerCombination& combination : project.Combinations()) {
         out << "expect combination " << Name(combination.name) << " index " << combination.index << " count "
             << combination.layerCount << '\n';
-        if (names.count(combination.name.ToUtf8()) == 0)
+        if (!names.contains(combination.name.ToUtf8()))
             continue;
         for (const Bench::LayerState& state : combination.states)
             if (const Bench::Layer* layer = project.FindLayer(state.layer))

@@ -149,7 +149,7 @@ std::filesystem::path Page::Write() const {
         WriteStory(page, stories[i], i, options.scale);
     page << "</body>\n</html>\n";
 
-    const std::filesystem::path file = options.folder / "index.html";
+    std::filesystem::path file = options.folder / "index.html";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << page.str();
     out.close();

@@ -35,7 +35,7 @@
 namespace Bench {
 
 // The largest project file the bench reads, and how deep its arrays and objects may nest (a project needs 5).
-constexpr std::size_t MaxProjectFileBytes = 64 * 1024 * 1024;
+constexpr std::size_t MaxProjectFileBytes = std::size_t{64} * 1024 * 1024;
 constexpr std::size_t MaxProjectDepth = 32;
 
 class ProjectFileError : public Error {
