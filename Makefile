@@ -8,17 +8,19 @@
 #   make clang          clang 14 build and every test
 #   make bench          release build and the benchmarks
 #   make package        release build, then a .tar.gz and a .deb of the bench (build/release/packages/)
+#   make lint           formatting and clang-tidy on the project's code (tools/lint)
+#   make coverage       every test of a coverage build, then line and branch figures (docs/coverage.md)
 #   make install-deps   only the packages
 
 # Folders with a package-lock.json whose npm packages the tests need; install-deps runs `npm ci` in each.
 NPM_FOLDERS ?= tests/browser
 
 INSTALL_DEPS = tools/setup/install-deps $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
-WORKFLOWS = demo test asan clang bench package
+WORKFLOWS = demo test asan clang bench package lint coverage
 
 .PHONY: help install-deps $(WORKFLOWS)
 help:
-	@sed -n '5,12s/^# \{0,1\}//p' Makefile
+	@sed -n '5,14s/^# \{0,1\}//p' Makefile
 
 install-deps:
 	@$(INSTALL_DEPS)

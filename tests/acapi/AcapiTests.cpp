@@ -95,7 +95,6 @@ GSErrCode FakeModifyAttribute(API_Attribute* attribute, API_AttributeDefExt* def
     return FakeResult;
 }
 
-// NOLINTNEXTLINE(readability-non-const-parameter): the service's signature, which writes the index
 GSErrCode FakeGetCurrent(API_AttributeIndex* index) {
     Calls().push_back(std::string("getCurrentLayerCombination") + (index == &probeIndex ? " index" : " ?"));
     return FakeResult;
