@@ -28,6 +28,8 @@ std::int64_t Benchmarks::LiveHeapBlocks() {
     return liveBlocks.load(std::memory_order_relaxed);
 }
 
+// The C library's declarations name these parameters in its own reserved words.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 void* malloc(std::size_t size) noexcept {
@@ -72,3 +74,4 @@ void free(void* block) noexcept {
 }
 
 } // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)

@@ -51,7 +51,8 @@ std::string MemoryText() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     std::ostringstream text;
-    text << std::fixed << std::setprecision(0) << static_cast<double>(pages) * pageSize / (1 << 30) << " GB";
+    text << std::fixed << std::setprecision(0)
+         << static_cast<double>(pages) * static_cast<double>(pageSize) / (1 << 30) << " GB";
     return text.str();
 }
 

@@ -78,6 +78,7 @@ void BuildWindow(GSResModule module, GSResID id) {
 // every window.
 void CheckThroughResourceManager(const std::vector<RS::ImageEntry>& entries) {
     std::vector<RSRecord> records;
+    records.reserve(entries.size());
     for (const RS::ImageEntry& entry : entries)
         records.push_back({entry.type, entry.id, entry.language,
                            entry.name.empty() ? nullptr : entry.name.c_str(), entry.record.data(),

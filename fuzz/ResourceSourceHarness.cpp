@@ -33,7 +33,7 @@ public:
     }
 
     std::filesystem::path Write(const std::uint8_t* data, std::size_t size) const {
-        const std::filesystem::path source = folder / "fuzz.grc";
+        std::filesystem::path source = folder / "fuzz.grc";
         std::ofstream(source, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         return source;

@@ -18,11 +18,13 @@ namespace {
 // Positions in the order CollationOrder gives.
 std::vector<UniString> Ordered(const std::vector<UniString>& strings) {
     std::vector<const UniString*> pointers;
+    pointers.reserve(strings.size());
     for (const UniString& string : strings)
         pointers.push_back(&string);
     std::vector<UInt32> order(strings.size());
     GS::CollationOrder(pointers.data(), static_cast<UInt32>(strings.size()), order.data());
     std::vector<UniString> ordered;
+    ordered.reserve(order.size());
     for (const UInt32 position : order)
         ordered.push_back(strings[position]);
     return ordered;
@@ -52,6 +54,7 @@ std::vector<UniString> RandomStrings(const std::u16string& alphabet, std::size_t
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     std::shuffle(texts.begin(), texts.end(), random);
     std::vector<UniString> strings;
+    strings.reserve(texts.size());
     for (const std::u16string& text : texts)
         strings.emplace_back(text.c_str(), static_cast<UInt32>(text.size()));
     return strings;

@@ -256,10 +256,9 @@ void ExpectNoCall(Runner::State& state, const Command& command) {
 }
 
 bool AnyLineContains(Runner::State& state, const std::string& part) {
-    for (const Bench::Line& line : state.Transcript().Since(state.segmentStart))
-        if (line.text.find(part) != std::string::npos)
-            return true;
-    return false;
+    return std::ranges::any_of(state.Transcript().Since(state.segmentStart), [&](const Bench::Line& line) {
+        return line.text.find(part) != std::string::npos;
+    });
 }
 
 void ExpectLine(Runner::State& state, const Command& command) {

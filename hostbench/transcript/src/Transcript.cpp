@@ -76,11 +76,9 @@ std::string Transcript::Text() const {
 }
 
 bool Transcript::Contains(LineKind kind, const std::string& part, std::size_t from) const {
-    for (const Line& line : Since(from)) {
-        if (line.kind == kind && line.text.find(part) != std::string::npos)
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(Since(from), [&](const Line& line) {
+        return line.kind == kind && line.text.find(part) != std::string::npos;
+    });
 }
 
 void Transcript::Clear() {

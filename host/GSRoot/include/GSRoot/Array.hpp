@@ -211,6 +211,7 @@ void Array<T>::EmplaceBack(ConstructorArgs&&... constructorArgs) {
 
 template <class T>
 T* Array<T>::AllocateElements(UInt32 count) {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers holds pointers, sizeof(T) is meant
     const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(count);
     if constexpr (alignof(T) > alignof(std::max_align_t)) {
         return static_cast<T*>(MemoryManager::AllocateAligned(bytes, alignof(T)));

@@ -141,6 +141,7 @@ UniString::FormatArgument UniString::MakeFormatArgument(const T& value) noexcept
         argument.width = sizeof(Decayed);
         if constexpr (std::is_signed_v<Decayed>) {
             argument.kind = FormatArgument::Kind::Signed;
+            // NOLINTNEXTLINE(bugprone-signed-char-misuse): a signed char is formatted as the number it holds
             argument.signedValue = static_cast<Int64>(value);
         } else {
             argument.kind = FormatArgument::Kind::Unsigned;
