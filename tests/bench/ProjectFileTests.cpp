@@ -38,6 +38,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+const std::string HugeWord(100000, 'x');
+const std::string HugeShown = std::string(60, 'x') + "… (100000 bytes)";
+const std::string HugeDigits(100000, '9');
+
 } // namespace
 
 TEST(BenchProjectFile, ReadsWhatAPersonWrites) {
@@ -64,7 +68,7 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
     struct Case {
         const char* what;
         std::string text;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"flags of the wrong kind", Replaced(GoodFile, R"("flags": 1,)", R"("flags": "hidden",)"),
@@ -108,6 +112,20 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
          "good.json:6: values are nested more than 32 deep"},
         {"a syntax error", Replaced(GoodFile, R"("group": 1},)", R"("group": 1}})"),
          "good.json:5: syntax error while parsing array - unexpected '}'; expected ']'"},
+        // A name, key or number of 100 KB is shown by its first 60 bytes and its length.
+        {"a huge name twice",
+         Replaced(Replaced(GoodFile, R"("Wände")", '"' + HugeWord + '"'), R"("Dach")", '"' + HugeWord + '"'),
+         "good.json:6: layers[1]: a layer named \"" + HugeShown + "\" exists already (index 1)"},
+        {"a state of a layer with a huge name",
+         Replaced(GoodFile, R"("layer": 2,)", "\"layer\": \"" + HugeWord + "\","),
+         "good.json:13: combinations[0].states[1].layer: no layer is named \"" + HugeShown + "\""},
+        {"a huge field", Replaced(GoodFile, R"("group": 2})", "\"" + HugeWord + "\": 2}"),
+         "good.json:6: layers[1]." + std::string(50, 'x') +
+             "… (100010 bytes)"
+             ": unknown field (expected one of name, index, flags, group)"},
+        {"a huge number out of range",
+         Replaced(GoodFile, R"("flags": 1,)", "\"flags\": 1" + HugeDigits + ","),
+         "good.json:6: the number 1" + HugeDigits.substr(0, 59) + "… (100001 bytes) is out of range"},
         {"not an object", "[1, 2]",
          "good.json:1: expected an object with the fields shared, current, next, layers, combinations"},
         {"an empty file", "",

@@ -1,5 +1,7 @@
 #include "JsonDocument.hpp"
 
+#include <Bench/Abbreviated.hpp>
+
 #include <utility>
 #include <vector>
 
@@ -13,7 +15,7 @@ using Json = nlohmann::json;
 // prefix, which counts differently from the lines that errors name.
 std::string ProblemOf(const Json::exception& error, const std::string& lastToken) {
     if (error.id == 406) // a number the parser cannot hold
-        return "the number " + lastToken + " is out of range";
+        return "the number " + Abbreviated(lastToken) + " is out of range";
     const std::string what = error.what();
     const std::size_t column = what.find("column ");
     const std::size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);

@@ -1,5 +1,6 @@
 #include <Bench/Project.hpp>
 
+#include <Bench/Abbreviated.hpp>
 #include <Bench/Error.hpp>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const Attribute* FindByName(const std::vector<Attribute>& attributes, const Name
 }
 
 std::string Quote(const GS::UniString& name) {
-    return "\"" + name.ToUtf8() + "\"";
+    return "\"" + Abbreviated(name.ToUtf8()) + "\"";
 }
 
 // Inserts keeping the vector ascending by index.

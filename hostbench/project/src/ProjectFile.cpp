@@ -1,3 +1,4 @@
+#include <Bench/Abbreviated.hpp>
 #include <Bench/BoundedRead.hpp>
 #include <Bench/ProjectFile.hpp>
 
@@ -150,7 +151,7 @@ private:
                 if (value.get_ref<const std::string&>() == flag.name)
                     return flag.bit;
             }
-            Fail(path, "unknown flag \"" + value.get<std::string>() +
+            Fail(path, "unknown flag \"" + Abbreviated(value.get_ref<const std::string&>()) +
                            "\" (expected \"hidden\", \"locked\" or \"wireframe\")");
         }
         Fail(path, FlagsExpectation);
@@ -251,7 +252,7 @@ private:
         const std::string& name = value.get_ref<const std::string&>();
         const Layer* layer = project.FindLayer(GS::UniString::FromUtf8(name.data(), name.size()));
         if (layer == nullptr)
-            Fail(member, "no layer is named \"" + name + "\"");
+            Fail(member, "no layer is named \"" + Abbreviated(name) + "\"");
         return layer->index;
     }
 
@@ -265,7 +266,7 @@ private:
         const LayerCombination* combination =
             project.FindCombination(GS::UniString::FromUtf8(name.data(), name.size()));
         if (combination == nullptr)
-            Fail("current", "no layer combination is named \"" + name + "\"");
+            Fail("current", "no layer combination is named \"" + Abbreviated(name) + "\"");
         project.RestoreCurrent(combination->index);
     }
 
@@ -376,7 +377,7 @@ std::string TooLarge() {
 ProjectFileError::ProjectFileError(const std::string& source, int line, const std::string& field,
                                    const std::string& problem)
     : Error(source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
-            (field.empty() ? "" : field + ": ") + problem),
+            (field.empty() ? "" : Abbreviated(field) + ": ") + problem),
       source(source), line(line), field(field), problem(problem) {}
 
 Project ParseProject(std::string_view json, const std::string& sourceName) {

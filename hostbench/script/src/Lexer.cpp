@@ -214,14 +214,4 @@ std::string Token::Describe() const {
     return Abbreviated(text);
 }
 
-std::string Abbreviated(std::string_view text) {
-    constexpr std::size_t shown = 60;
-    if (text.size() <= shown)
-        return std::string(text);
-    std::size_t cut = shown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
-}
-
 } // namespace Script

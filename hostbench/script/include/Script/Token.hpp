@@ -1,6 +1,8 @@
 // The pieces a script line is made of.
 #pragma once
 
+#include <Bench/Abbreviated.hpp>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,8 +26,6 @@ struct Token {
     std::string Describe() const;
 };
 
-// `text` for an error message: as it is up to 60 bytes, a longer one cut there (never inside a UTF-8
-// sequence) with its length: "xxxx… (1000000 bytes)".
-std::string Abbreviated(std::string_view text);
+using Bench::Abbreviated;
 
 } // namespace Script
