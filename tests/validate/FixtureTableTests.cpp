@@ -14,7 +14,7 @@ using Validate::Verdict;
 
 class Silent : public Validate::Progress {
 public:
-    void Started(const Validate::CheckSpec&) override {}
+    void Started(const Validate::CheckDefinition&) override {}
     void Ended(const Validate::CheckResult&, std::size_t, std::size_t) override {}
 };
 

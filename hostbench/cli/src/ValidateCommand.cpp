@@ -24,7 +24,7 @@ std::size_t AvailableProcessors() {
 }
 
 void ListChecks() {
-    for (const Validate::CheckSpec& check : Validate::AllChecks())
+    for (const Validate::CheckDefinition& check : Validate::AllChecks())
         std::cout << "level " << check.level << (check.level < 10 ? "   " : "  ") << check.name << "\n    "
                   << check.proves << '\n';
 }
@@ -75,7 +75,7 @@ int ValidateCommand::Run() {
     settings.steps = steps;
     settings.unitLimit = std::chrono::milliseconds(static_cast<long long>(unitSeconds * 1000));
     settings.replayDirectory = replayDirectory;
-    std::vector<const Validate::CheckSpec*> checks;
+    std::vector<const Validate::CheckDefinition*> checks;
     try {
         checks = Validate::SelectChecks(settings.level, options.only);
     } catch (const std::invalid_argument& error) {

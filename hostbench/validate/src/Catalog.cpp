@@ -9,8 +9,8 @@ namespace Validate {
 
 namespace {
 
-std::vector<CheckSpec> BuildCatalog() {
-    std::vector<CheckSpec> checks;
+std::vector<CheckDefinition> BuildCatalog() {
+    std::vector<CheckDefinition> checks;
     AddLoadingChecks(checks);
     AddLifecycleChecks(checks);
     AddMessageChecks(checks);
@@ -21,30 +21,30 @@ std::vector<CheckSpec> BuildCatalog() {
     return checks;
 }
 
-bool Matches(const CheckSpec& check, const std::string& name) {
+bool Matches(const CheckDefinition& check, const std::string& name) {
     return check.name == name || check.Group() == name;
 }
 
 } // namespace
 
-std::span<const CheckSpec> AllChecks() {
-    static const std::vector<CheckSpec> checks = BuildCatalog();
+std::span<const CheckDefinition> AllChecks() {
+    static const std::vector<CheckDefinition> checks = BuildCatalog();
     return checks;
 }
 
-std::vector<const CheckSpec*> SelectChecks(int level, const std::vector<std::string>& only) {
+std::vector<const CheckDefinition*> SelectChecks(int level, const std::vector<std::string>& only) {
     for (const std::string& name : only) {
         const auto all = AllChecks();
         if (std::none_of(all.begin(), all.end(),
-                         [&](const CheckSpec& check) { return Matches(check, name); })) {
+                         [&](const CheckDefinition& check) { return Matches(check, name); })) {
             std::string message = "no check or group is called \"" + name + "\"; the checks:";
-            for (const CheckSpec& check : all)
+            for (const CheckDefinition& check : all)
                 message.append(" ").append(check.name);
             throw std::invalid_argument(message);
         }
     }
-    std::vector<const CheckSpec*> selected;
-    for (const CheckSpec& check : AllChecks()) {
+    std::vector<const CheckDefinition*> selected;
+    for (const CheckDefinition& check : AllChecks()) {
         const bool chosen = only.empty()
                                 ? check.level <= level
                                 : std::any_of(only.begin(), only.end(),

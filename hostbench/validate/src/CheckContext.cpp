@@ -91,12 +91,12 @@ std::optional<std::string> WhyNotCleanlyLoaded(CheckContext& context) {
 
 } // namespace
 
-Outcome RunCheckBody(const CheckSpec& spec, CheckContext& context) {
+Outcome RunCheckBody(const CheckDefinition& check, CheckContext& context) {
     try {
-        if (spec.needsCleanLoad)
+        if (check.needsCleanLoad)
             if (auto why = WhyNotCleanlyLoaded(context))
                 return Outcome::Skip("the module does not load cleanly: " + *why);
-        return spec.run(context);
+        return check.run(context);
     } catch (const std::exception& error) {
         return Outcome::Fail(std::string("the check could not go on: ") + error.what(),
                              context.RecentLines());

@@ -86,7 +86,7 @@ std::string RunHeading(const RunOptions& options, std::size_t checkCount) {
 
 ProgressPrinter::ProgressPrinter(std::ostream& out, bool terminal) : out(out), terminal(terminal) {}
 
-void ProgressPrinter::Started(const CheckSpec& check) {
+void ProgressPrinter::Started(const CheckDefinition& check) {
     running.emplace_back(check.name);
     ShowRunning();
 }

@@ -45,7 +45,7 @@ bool Report::Passed() const {
                        [](const CheckResult& check) { return IsGood(check.outcome.verdict); });
 }
 
-Report RunValidation(const RunOptions& options, const std::vector<const CheckSpec*>& checks,
+Report RunValidation(const RunOptions& options, const std::vector<const CheckDefinition*>& checks,
                      Progress& progress) {
     const auto started = std::chrono::steady_clock::now();
     Report report;
@@ -56,7 +56,7 @@ Report RunValidation(const RunOptions& options, const std::vector<const CheckSpe
     const Settings& settings = report.settings;
     std::vector<ChildTask> tasks;
     tasks.reserve(checks.size());
-    for (const CheckSpec* check : checks) {
+    for (const CheckDefinition* check : checks) {
         tasks.push_back(ChildTask{[check, &settings](Channel& channel) {
                                       CheckContext context(settings, channel);
                                       Outcome outcome = RunCheckBody(*check, context);

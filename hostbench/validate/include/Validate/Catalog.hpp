@@ -9,10 +9,10 @@
 
 namespace Validate {
 
-std::span<const CheckSpec> AllChecks();
+std::span<const CheckDefinition> AllChecks();
 
 // The checks of the level, narrowed to `only` (check names or group names) when that is not empty. Throws
 // std::invalid_argument for a name in `only` that names neither, listing the names there are.
-std::vector<const CheckSpec*> SelectChecks(int level, const std::vector<std::string>& only);
+std::vector<const CheckDefinition*> SelectChecks(int level, const std::vector<std::string>& only);
 
 } // namespace Validate

@@ -59,7 +59,7 @@ private:
     std::unique_ptr<TranscriptToChannel> listener;
 };
 
-struct CheckSpec {
+struct CheckDefinition {
     std::string_view name;   // "group.name": "lifecycle.cycles"
     std::string_view proves; // one sentence: what passing it shows
     int level = 1;           // the lowest level that runs it
@@ -78,6 +78,6 @@ std::optional<std::string> LoadCleanly(Bench::Host& host, const std::filesystem:
 
 // The check's body, skipped when it needs a module that loads cleanly and the module does not, with every
 // exception of the validator's own turned into a failure.
-Outcome RunCheckBody(const CheckSpec& spec, CheckContext& context);
+Outcome RunCheckBody(const CheckDefinition& check, CheckContext& context);
 
 } // namespace Validate

@@ -17,7 +17,7 @@ std::string RunHeading(const RunOptions& options, std::size_t checkCount);
 class ProgressPrinter : public Progress {
 public:
     ProgressPrinter(std::ostream& out, bool terminal);
-    void Started(const CheckSpec& check) override;
+    void Started(const CheckDefinition& check) override;
     void Ended(const CheckResult& result, std::size_t done, std::size_t total) override;
 
 private:

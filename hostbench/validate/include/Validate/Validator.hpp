@@ -34,12 +34,12 @@ struct Report {
 class Progress {
 public:
     virtual ~Progress() = default;
-    virtual void Started(const CheckSpec& check) = 0;
+    virtual void Started(const CheckDefinition& check) = 0;
     virtual void Ended(const CheckResult& result, std::size_t done, std::size_t total) = 0;
 };
 
 // Runs `checks` as `options` say. Never throws for what a module does.
-Report RunValidation(const RunOptions& options, const std::vector<const CheckSpec*>& checks,
+Report RunValidation(const RunOptions& options, const std::vector<const CheckDefinition*>& checks,
                      Progress& progress);
 
 } // namespace Validate

@@ -7,12 +7,12 @@
 
 namespace Validate {
 
-void AddLoadingChecks(std::vector<CheckSpec>& checks);
-void AddLifecycleChecks(std::vector<CheckSpec>& checks);
-void AddMessageChecks(std::vector<CheckSpec>& checks);
-void AddProcessStateChecks(std::vector<CheckSpec>& checks);
-void AddSessionChecks(std::vector<CheckSpec>& checks);
-void AddFaultChecks(std::vector<CheckSpec>& checks);
-void AddRandomSessionChecks(std::vector<CheckSpec>& checks);
+void AddLoadingChecks(std::vector<CheckDefinition>& checks);
+void AddLifecycleChecks(std::vector<CheckDefinition>& checks);
+void AddMessageChecks(std::vector<CheckDefinition>& checks);
+void AddProcessStateChecks(std::vector<CheckDefinition>& checks);
+void AddSessionChecks(std::vector<CheckDefinition>& checks);
+void AddFaultChecks(std::vector<CheckDefinition>& checks);
+void AddRandomSessionChecks(std::vector<CheckDefinition>& checks);
 
 } // namespace Validate

@@ -308,21 +308,21 @@ Outcome AllocationSweep(CheckContext& context) {
 
 } // namespace
 
-void AddFaultChecks(std::vector<CheckSpec>& checks) {
-    checks.push_back(CheckSpec{.name = "faults.operations",
-                               .proves =
-                                   "The standard session with each host operation failing at each of its "
-                                   "calls in turn: no crash or misbehaviour, no half-written combination, "
-                                   "every failed user command shown (or silent as documented), and the "
-                                   "session as planned once the fault is gone.",
-                               .level = 3,
-                               .run = OperationSweep});
-    checks.push_back(CheckSpec{.name = "faults.allocations",
-                               .proves =
-                                   "The same with each allocation failing in turn (every one at level 10, "
-                                   "every 64th at level 4).",
-                               .level = 4,
-                               .run = AllocationSweep});
+void AddFaultChecks(std::vector<CheckDefinition>& checks) {
+    checks.push_back(
+        CheckDefinition{.name = "faults.operations",
+                        .proves = "The standard session with each host operation failing at each of its "
+                                  "calls in turn: no crash or misbehaviour, no half-written combination, "
+                                  "every failed user command shown (or silent as documented), and the "
+                                  "session as planned once the fault is gone.",
+                        .level = 3,
+                        .run = OperationSweep});
+    checks.push_back(
+        CheckDefinition{.name = "faults.allocations",
+                        .proves = "The same with each allocation failing in turn (every one at level 10, "
+                                  "every 64th at level 4).",
+                        .level = 4,
+                        .run = AllocationSweep});
 }
 
 } // namespace Validate

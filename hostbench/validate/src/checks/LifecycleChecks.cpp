@@ -194,33 +194,33 @@ Outcome OwnTableCopy(CheckContext& context) {
 
 } // namespace
 
-void AddLifecycleChecks(std::vector<CheckSpec>& checks) {
+void AddLifecycleChecks(std::vector<CheckDefinition>& checks) {
     checks.push_back(
-        CheckSpec{.name = "lifecycle.cycles",
-                  .proves = "Loading, initialising, releasing and unloading the module again and again "
-                            "(1000 times at level 10) leaves no more heap blocks, open files, mapped "
-                            "regions or threads behind.",
-                  .run = LoadCycles});
-    checks.push_back(CheckSpec{.name = "lifecycle.unload-without-release",
-                               .proves =
-                                   "A module unloaded without ReleaseAddOn goes without a fault and loads "
-                                   "again.",
-                               .level = 2,
-                               .run = UnloadWithoutRelease});
-    checks.push_back(CheckSpec{.name = "lifecycle.entry-points-again",
-                               .proves =
-                                   "Every entry point called twice, after the release and out of order "
-                                   "leaves the module sound: no exception, no service in a forbidden phase, "
-                                   "no crash.",
-                               .level = 2,
-                               .run = EntryPointsAgain});
-    checks.push_back(CheckSpec{.name = "lifecycle.own-table-copy",
-                               .proves =
-                                   "The module works from its own copy of the service table: with the host's "
-                                   "copy overwritten after the hand-over and after the release, loading, "
-                                   "events, messages and the entry points after the release go as before.",
-                               .level = 2,
-                               .run = OwnTableCopy});
+        CheckDefinition{.name = "lifecycle.cycles",
+                        .proves = "Loading, initialising, releasing and unloading the module again and again "
+                                  "(1000 times at level 10) leaves no more heap blocks, open files, mapped "
+                                  "regions or threads behind.",
+                        .run = LoadCycles});
+    checks.push_back(
+        CheckDefinition{.name = "lifecycle.unload-without-release",
+                        .proves = "A module unloaded without ReleaseAddOn goes without a fault and loads "
+                                  "again.",
+                        .level = 2,
+                        .run = UnloadWithoutRelease});
+    checks.push_back(
+        CheckDefinition{.name = "lifecycle.entry-points-again",
+                        .proves = "Every entry point called twice, after the release and out of order "
+                                  "leaves the module sound: no exception, no service in a forbidden phase, "
+                                  "no crash.",
+                        .level = 2,
+                        .run = EntryPointsAgain});
+    checks.push_back(
+        CheckDefinition{.name = "lifecycle.own-table-copy",
+                        .proves = "The module works from its own copy of the service table: with the host's "
+                                  "copy overwritten after the hand-over and after the release, loading, "
+                                  "events, messages and the entry points after the release go as before.",
+                        .level = 2,
+                        .run = OwnTableCopy});
 }
 
 } // namespace Validate

@@ -161,31 +161,31 @@ Outcome EntryTable(CheckContext& context) {
 
 } // namespace
 
-void AddLoadingChecks(std::vector<CheckSpec>& checks) {
+void AddLoadingChecks(std::vector<CheckDefinition>& checks) {
+    checks.push_back(CheckDefinition{
+        .name = "loading.exports",
+        .proves = "The module's dynamic symbol table exports exactly GetExportedFuncAddrs and "
+                  "SetImportedFuncAddrs.",
+        .needsCleanLoad = false,
+        .run = Exports});
     checks.push_back(
-        CheckSpec{.name = "loading.exports",
-                  .proves = "The module's dynamic symbol table exports exactly GetExportedFuncAddrs and "
-                            "SetImportedFuncAddrs.",
-                  .needsCleanLoad = false,
-                  .run = Exports});
+        CheckDefinition{.name = "loading.entry-table",
+                        .proves = "GetExportedFuncAddrs, into a table the host filled with a pattern, writes "
+                                  "both stamps and four entry points inside the module, zeroes every other "
+                                  "byte and writes nothing past the table.",
+                        .needsCleanLoad = false,
+                        .run = EntryTable});
     checks.push_back(
-        CheckSpec{.name = "loading.entry-table",
-                  .proves = "GetExportedFuncAddrs, into a table the host filled with a pattern, writes "
-                            "both stamps and four entry points inside the module, zeroes every other "
-                            "byte and writes nothing past the table.",
-                  .needsCleanLoad = false,
-                  .run = EntryTable});
-    checks.push_back(CheckSpec{.name = "loading.steps",
-                               .proves =
-                                   "The host's loading steps one at a time each answer as the host expects, "
-                                   "and no service is called in a phase the host forbids.",
-                               .needsCleanLoad = false,
-                               .run = LoadingSteps});
-    checks.push_back(CheckSpec{.name = "loading.before-hand-over",
-                               .proves =
-                                   "Entry points called before the service table is handed over do nothing "
-                                   "and return what the host expects.",
-                               .run = EntryPointsBeforeHandOver});
+        CheckDefinition{.name = "loading.steps",
+                        .proves = "The host's loading steps one at a time each answer as the host expects, "
+                                  "and no service is called in a phase the host forbids.",
+                        .needsCleanLoad = false,
+                        .run = LoadingSteps});
+    checks.push_back(
+        CheckDefinition{.name = "loading.before-hand-over",
+                        .proves = "Entry points called before the service table is handed over do nothing "
+                                  "and return what the host expects.",
+                        .run = EntryPointsBeforeHandOver});
 }
 
 } // namespace Validate

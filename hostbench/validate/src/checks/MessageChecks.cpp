@@ -122,19 +122,19 @@ Outcome PaletteMessages(CheckContext& context) {
 
 } // namespace
 
-void AddMessageChecks(std::vector<CheckSpec>& checks) {
-    checks.push_back(CheckSpec{.name = "events.project",
-                               .proves =
-                                   "Every project-event value, the eight named ones, every other bit and "
-                                   "values of several bits, alone and in a random order, is answered with 0 "
-                                   "and no exception.",
-                               .run = ProjectEvents});
-    checks.push_back(CheckSpec{.name = "events.palette",
-                               .proves =
-                                   "Every palette message, 1 to 7, unknown values and a wrong reference id, "
-                                   "alone and in a random order, is answered with 0 and no exception; "
-                                   "message 7 writes 0 or 1.",
-                               .run = PaletteMessages});
+void AddMessageChecks(std::vector<CheckDefinition>& checks) {
+    checks.push_back(
+        CheckDefinition{.name = "events.project",
+                        .proves = "Every project-event value, the eight named ones, every other bit and "
+                                  "values of several bits, alone and in a random order, is answered with 0 "
+                                  "and no exception.",
+                        .run = ProjectEvents});
+    checks.push_back(
+        CheckDefinition{.name = "events.palette",
+                        .proves = "Every palette message, 1 to 7, unknown values and a wrong reference id, "
+                                  "alone and in a random order, is answered with 0 and no exception; "
+                                  "message 7 writes 0 or 1.",
+                        .run = PaletteMessages});
 }
 
 } // namespace Validate

@@ -70,13 +70,13 @@ Outcome ProcessState(CheckContext& context) {
 
 } // namespace
 
-void AddProcessStateChecks(std::vector<CheckSpec>& checks) {
+void AddProcessStateChecks(std::vector<CheckDefinition>& checks) {
     checks.push_back(
-        CheckSpec{.name = "process-state",
-                  .proves = "Across loading, every subscribed event, the palette messages, every menu "
-                            "command, the release and the unload, the locale, the signal handlers, the "
-                            "environment and the floating-point mode stay as the host set them.",
-                  .run = ProcessState});
+        CheckDefinition{.name = "process-state",
+                        .proves = "Across loading, every subscribed event, the palette messages, every menu "
+                                  "command, the release and the unload, the locale, the signal handlers, the "
+                                  "environment and the floating-point mode stay as the host set them.",
+                        .run = ProcessState});
 }
 
 } // namespace Validate

@@ -220,16 +220,16 @@ Outcome RandomSessions(CheckContext& context) {
 
 } // namespace
 
-void AddRandomSessionChecks(std::vector<CheckSpec>& checks) {
+void AddRandomSessionChecks(std::vector<CheckDefinition>& checks) {
     checks.push_back(
-        CheckSpec{.name = "sessions.random",
-                  .proves = "Seeded random sessions of host and user actions keep the host's contract "
-                            "after every step, and for a known add-on its own properties (Quillmere: a "
-                            "store writes every layer's state, the palette lists the combinations "
-                            "sorted by name after every refresh, save into last used goes where it "
-                            "should); a failure comes with its seed, its step and a shortest replay.",
-                  .level = 2,
-                  .run = RandomSessions});
+        CheckDefinition{.name = "sessions.random",
+                        .proves = "Seeded random sessions of host and user actions keep the host's contract "
+                                  "after every step, and for a known add-on its own properties (Quillmere: a "
+                                  "store writes every layer's state, the palette lists the combinations "
+                                  "sorted by name after every refresh, save into last used goes where it "
+                                  "should); a failure comes with its seed, its step and a shortest replay.",
+                        .level = 2,
+                        .run = RandomSessions});
 }
 
 } // namespace Validate

@@ -26,14 +26,14 @@ Outcome StandardSession(CheckContext& context) {
 
 } // namespace
 
-void AddSessionChecks(std::vector<CheckSpec>& checks) {
-    checks.push_back(CheckSpec{.name = "sessions.standard",
-                               .proves =
-                                   "The add-on's standard working session (open a project, store from the "
-                                   "dialog, create and store from the palette, store into the last used, "
-                                   "switch projects, close) does what each user command asks, writing every "
-                                   "layer's state, with no alert.",
-                               .run = StandardSession});
+void AddSessionChecks(std::vector<CheckDefinition>& checks) {
+    checks.push_back(
+        CheckDefinition{.name = "sessions.standard",
+                        .proves = "The add-on's standard working session (open a project, store from the "
+                                  "dialog, create and store from the palette, store into the last used, "
+                                  "switch projects, close) does what each user command asks, writing every "
+                                  "layer's state, with no alert.",
+                        .run = StandardSession});
 }
 
 } // namespace Validate
