@@ -18,6 +18,15 @@ API_LayerStat StateOf(const API_Attribute& layer) {
     return state;
 }
 
+// A combination's stored count of layer entries is what its last store or create wrote down: the number of
+// layers then, and the best guess of their number now. As the table's size hint it spares the table its
+// growths, the last of which holds the old storage and the new at once. A count no project reaches is no
+// hint.
+UInt32 SizeHintFrom(Int32 storedCount) {
+    constexpr Int32 largestHint = 1 << 22;
+    return storedCount > 0 && storedCount <= largestHint ? static_cast<UInt32>(storedCount) : 0;
+}
+
 } // namespace
 
 GS::Array<LayerCombination> GetLayerCombinations() {
@@ -57,7 +66,7 @@ GSErrCode StoreLayerStates(API_AttributeIndex index) {
     if (result != NoError)
         return result;
 
-    LayerStatTable layerStates;
+    LayerStatTable layerStates(SizeHintFrom(combination.layerComb.layerCount));
     result = CollectLayerStates(layerStates);
     if (result != NoError)
         return result;

@@ -125,16 +125,15 @@ TEST(AddOnStore, ReturnsTheFirstFailingHostCallAndLeavesTheProjectAsFarAsItGot) 
     }
 }
 
-// Every layer is written, whatever its flags, with its flag word's low 16 bits as they are (bits the add-on
-// does not know of among them), a zero filler and the layer's own group. The record goes back as read: the
-// name, the flags and the stored count stay what they were, even where the count differs from the layers.
-TEST(AddOnStore, WritesEveryLayersStateWholeAndTheRecordAsRead) {
+namespace {
+
+void StoreIntoCombinationWithCount(Int32 storedCount) {
     Office office = MakeOffice();
     Bench::LayerCombination existing;
     existing.index = office.project.NextCombinationIndex();
     existing.name = "Bestand";
     existing.flags = 0x30;
-    existing.layerCount = 9;
+    existing.layerCount = storedCount;
     office.project.InsertCombination(existing);
     office.project.MakeCurrent(existing.index);
     Bench::Host host(office.project);
@@ -149,7 +148,7 @@ TEST(AddOnStore, WritesEveryLayersStateWholeAndTheRecordAsRead) {
     const Bench::LayerCombination stored = CombinationNamed(host, "Bestand");
     EXPECT_EQ(stored.index, existing.index);
     EXPECT_EQ(stored.flags, 0x30u);
-    EXPECT_EQ(stored.layerCount, 9);
+    EXPECT_EQ(stored.layerCount, storedCount);
     struct Expected {
         API_AttributeIndex layer;
         UInt16 flags;
@@ -170,6 +169,20 @@ TEST(AddOnStore, WritesEveryLayersStateWholeAndTheRecordAsRead) {
         EXPECT_EQ(state->intersectionGroup, layer.group) << layer.layer;
     }
     EXPECT_EQ(host.GetProject().CurrentCombination(), existing.index);
+}
+
+} // namespace
+
+// Every layer is written, whatever its flags, with its flag word's low 16 bits as they are (bits the add-on
+// does not know of among them), a zero filler and the layer's own group. The record goes back as read: the
+// name, the flags and the stored count stay what they were, even where the count differs from the layers or
+// is one no project could have.
+TEST(AddOnStore, WritesEveryLayersStateWholeAndTheRecordAsRead) {
+    for (const Int32 storedCount : {9, -5, 2147483647}) {
+        SCOPED_TRACE(storedCount);
+        if (TableRows::Selected(std::to_string(storedCount)))
+            StoreIntoCombinationWithCount(storedCount);
+    }
 }
 
 // One enumeration and one write per store, however many layers; a project without layers writes an empty
