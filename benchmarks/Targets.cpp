@@ -55,6 +55,23 @@ Judged TimeRatio(const Figures& f, const std::string& over, const std::string& u
     return Judged{a / b, Duration(a) + " / " + Duration(b), InstructionRatio(f, over, under)};
 }
 
+// A create goes through the name dialog, which no floor of the host's has: its round trip alone
+// (NameDialogCancelled) is taken off the create before the create is set against the host's.
+Judged CreateRatio(const Figures& f, const std::string& n) {
+    const std::string create = "Create/" + n;
+    const std::string floor = "HostCreate/" + n;
+    const std::string dialog = "NameDialogCancelled";
+    const double a = f.CpuSeconds(create) - f.CpuSeconds(dialog);
+    const double b = f.CpuSeconds(floor);
+    std::optional<double> instructions;
+    const std::optional<double> ia = f.Instructions(create);
+    const std::optional<double> id = f.Instructions(dialog);
+    const std::optional<double> ib = f.Instructions(floor);
+    if (ia && id && ib && *ib != 0.0)
+        instructions = (*ia - *id) / *ib;
+    return Judged{a / b, Duration(a) + " / " + Duration(b), instructions};
+}
+
 // The same benchmark at two sizes, per item.
 Judged PerItemRatio(const Figures& f, const std::string& large, double largeItems, const std::string& small,
                     double smallItems) {
@@ -85,8 +102,8 @@ void AddStoreTargets(std::vector<Target>& targets) {
     }
     for (const ProjectSize& size : LargeProjects) {
         const std::string n = size.Name();
-        targets.push_back({"create / host's create, " + SizeText(size), Bound::AtMost, 1.2,
-                           [n](const Figures& f) { return TimeRatio(f, "Create/" + n, "HostCreate/" + n); }});
+        targets.push_back({"create less its dialog / host's create, " + SizeText(size), Bound::AtMost, 1.2,
+                           [n](const Figures& f) { return CreateRatio(f, n); }});
     }
     const ProjectSize& smallest = LargeProjects.front();
     const ProjectSize& largest = LargeProjects.back();
@@ -182,8 +199,8 @@ void AddRealProjectFigures(std::vector<Target>& targets) {
         const std::string text = RealProjectText(size);
         targets.push_back({"store / host's store, " + text, Target::Bound::None, 0.0,
                            [n](const Figures& f) { return TimeRatio(f, "Store/" + n, "HostStore/" + n); }});
-        targets.push_back({"create / host's create, " + text, Target::Bound::None, 0.0,
-                           [n](const Figures& f) { return TimeRatio(f, "Create/" + n, "HostCreate/" + n); }});
+        targets.push_back({"create less its dialog / host's create, " + text, Target::Bound::None, 0.0,
+                           [n](const Figures& f) { return CreateRatio(f, n); }});
         AddCatalogueTargets(targets, size, Target::Bound::None, text);
     }
 }

@@ -19,9 +19,7 @@ API_LayerStat StateOf(const API_Attribute& layer) {
 }
 
 // A combination's stored count of layer entries is what its last store or create wrote down: the number of
-// layers then, and the best guess of their number now. As the table's size hint it spares the table its
-// growths, the last of which holds the old storage and the new at once. A count no project reaches is no
-// hint.
+// layers then, and the best guess of their number now. A count no project reaches is no guess.
 UInt32 SizeHintFrom(Int32 storedCount) {
     constexpr Int32 largestHint = 1 << 22;
     return storedCount > 0 && storedCount <= largestHint ? static_cast<UInt32>(storedCount) : 0;
@@ -53,9 +51,27 @@ void SortByName(GS::Array<LayerCombination>& combinations) {
     });
 }
 
-GSErrCode CollectLayerStates(LayerStatTable& table) {
-    return HostEnumerateAttributes(
-        API_LayerID, [&table](API_Attribute& layer) { table.Add(layer.header.index, StateOf(layer)); });
+GSErrCode CollectLayerStates(LayerStatTable& table, UInt32 expectedLayers) {
+    if (expectedLayers > 0) {
+        table = LayerStatTable(expectedLayers);
+        return HostEnumerateAttributes(
+            API_LayerID, [&table](API_Attribute& layer) { table.Add(layer.header.index, StateOf(layer)); });
+    }
+    struct LayerEntry {
+        API_AttributeIndex layer;
+        API_LayerStat state;
+    };
+    GS::Array<LayerEntry> entries;
+    const GSErrCode result = HostEnumerateAttributes(API_LayerID, [&entries](API_Attribute& layer) {
+        entries.Push(LayerEntry{layer.header.index, StateOf(layer)});
+    });
+    if (result != NoError)
+        return result;
+    LayerStatTable sized(entries.GetSize());
+    for (const LayerEntry& entry : entries)
+        sized.Add(entry.layer, entry.state);
+    table = std::move(sized);
+    return NoError;
 }
 
 GSErrCode StoreLayerStates(API_AttributeIndex index) {
@@ -66,8 +82,8 @@ GSErrCode StoreLayerStates(API_AttributeIndex index) {
     if (result != NoError)
         return result;
 
-    LayerStatTable layerStates(SizeHintFrom(combination.layerComb.layerCount));
-    result = CollectLayerStates(layerStates);
+    LayerStatTable layerStates;
+    result = CollectLayerStates(layerStates, SizeHintFrom(combination.layerComb.layerCount));
     if (result != NoError)
         return result;
 
@@ -85,8 +101,9 @@ GSErrCode CreateLayerCombination(GS::UniString name) {
     API_Attribute combination = ZeroedAttribute(API_LayerCombID);
     combination.header.uniStringNamePtr = &name;
 
+    // A create has no stored count to go by.
     LayerStatTable layerStates;
-    GSErrCode result = CollectLayerStates(layerStates);
+    GSErrCode result = CollectLayerStates(layerStates, 0);
     if (result != NoError)
         return result;
     combination.layerComb.layerCount = static_cast<Int32>(layerStates.GetSize());
