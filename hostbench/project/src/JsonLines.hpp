@@ -39,7 +39,7 @@ private:
 };
 
 // The path of member `key` of the value at `parent`, and of element `index`.
-std::string MemberPath(const std::string& parent, const std::string& key);
+std::string MemberPath(const std::string& parent, std::string_view key);
 std::string ElementPath(const std::string& parent, std::size_t index);
 
 // The line (from 1) that holds byte `offset` of `text`.

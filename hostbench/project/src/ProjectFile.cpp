@@ -120,12 +120,11 @@ private:
     }
 
     GS::UniString ReadName(const Json& object, const std::string& path, const char* field) const {
-        const std::string member = MemberPath(path, field);
         if (!object.contains(field))
             Fail(path, std::string("missing \"") + field + "\"");
         const Json& value = object[field];
         if (!value.is_string() || value.get_ref<const std::string&>().empty())
-            Fail(member, "expected a name in double quotes");
+            Fail(MemberPath(path, field), "expected a name in double quotes");
         const std::string& name = value.get_ref<const std::string&>();
         return GS::UniString::FromUtf8(name.data(), name.size());
     }
