@@ -24,8 +24,9 @@ Validate::Report Validated(const std::string& module, int level) {
     options.settings.level = level;
     options.settings.seed = 20261218;
     options.settings.steps = 60;
-    // Long enough for a loaded machine, short enough for the hanging fixture to cost little.
-    options.settings.unitLimit = std::chrono::milliseconds(3000);
+    // Long enough for a loaded machine of two cores under AddressSanitizer, short enough for the hanging
+    // fixture to cost little.
+    options.settings.unitLimit = std::chrono::milliseconds(8000);
     options.settings.replayDirectory = testing::TempDir();
     options.jobs = 4;
     Silent silent;
