@@ -52,26 +52,10 @@ void SortByName(GS::Array<LayerCombination>& combinations) {
 }
 
 GSErrCode CollectLayerStates(LayerStatTable& table, UInt32 expectedLayers) {
-    if (expectedLayers > 0) {
+    if (expectedLayers > 0)
         table = LayerStatTable(expectedLayers);
-        return HostEnumerateAttributes(
-            API_LayerID, [&table](API_Attribute& layer) { table.Add(layer.header.index, StateOf(layer)); });
-    }
-    struct LayerEntry {
-        API_AttributeIndex layer;
-        API_LayerStat state;
-    };
-    GS::Array<LayerEntry> entries;
-    const GSErrCode result = HostEnumerateAttributes(API_LayerID, [&entries](API_Attribute& layer) {
-        entries.Push(LayerEntry{layer.header.index, StateOf(layer)});
-    });
-    if (result != NoError)
-        return result;
-    LayerStatTable sized(entries.GetSize());
-    for (const LayerEntry& entry : entries)
-        sized.Add(entry.layer, entry.state);
-    table = std::move(sized);
-    return NoError;
+    return HostEnumerateAttributes(
+        API_LayerID, [&table](API_Attribute& layer) { table.Add(layer.header.index, StateOf(layer)); });
 }
 
 GSErrCode StoreLayerStates(API_AttributeIndex index) {

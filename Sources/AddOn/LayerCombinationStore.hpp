@@ -29,8 +29,7 @@ void SortByName(GS::Array<LayerCombination>& combinations);
 // Fills the table with the state of every layer of the project. Returns the host's code for the
 // enumeration; on failure the table may hold some of the layers delivered before it, and the caller discards
 // it. `expectedLayers` sizes the table from the start, sparing it its growths, the last of which holds the
-// old storage and the new at once; 0 when no number is known: then the states are gathered in a flat array
-// first, whose growth moves plain 12-byte blocks where the table's would place every entry again.
+// old storage and the new at once; 0 when no number is known.
 GSErrCode CollectLayerStates(LayerStatTable& table, UInt32 expectedLayers);
 
 // Writes the state of every layer into the combination and makes it the current one. Returns 0, or the code
