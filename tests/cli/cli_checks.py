@@ -244,7 +244,8 @@ def readme_examples(options):
     failures.check(len(lines) >= 4, f"the README shows only {lines}")
     for line in lines:
         failures.check(line.startswith("build/dev/bin/qmr-host"), f"not a qmr-host command: {line}")
-        command = line.replace("build/dev/bin/qmr-host", options.qmr_host, 1)
+        # The build under test stands in for build/dev, the module the validator line names included.
+        command = line.replace("build/dev/bin/", os.path.dirname(os.path.abspath(options.qmr_host)) + "/")
         result = run(["sh", "-c", command], options.source)
         failures.check(result.returncode == 0, f"{line}\n{shown(result)}")
         for named in re.findall(r"examples/\S+", line):
