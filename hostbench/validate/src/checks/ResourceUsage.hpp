@@ -34,7 +34,8 @@ bool SampleDue(int cycle, int cycles);
 // What grew in every segment, with the samples: "heap blocks 12 → 22 → 32 → 42 → 52". Nothing when nothing
 // did: what grows once and then stays (a cache made on first use) is no leak. The C allocator's bytes in use
 // count only over 100 cycles or more, and only when they grow by at least a chunk a cycle: fragmentation
-// moves them a little.
+// moves them a little. Mapped regions count when they grow by at least one in 16 cycles: the C allocator and
+// a sanitizer's runtime map one of their own now and then.
 std::optional<std::string> Growth(const UsageSamples& usage);
 
 } // namespace Validate

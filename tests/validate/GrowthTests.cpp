@@ -1,0 +1,79 @@
+#include "checks/ResourceUsage.hpp"
+
+#include <TableRows.hpp>
+#include <gtest/gtest.h>
+
+using Validate::ResourceUsage;
+
+namespace {
+
+// Five samples of 1000 cycles in four segments, each measure starting from `base` and growing by
+// `perSegment`.
+Validate::UsageSamples Grown(std::int64_t ResourceUsage::*measure,
+                             std::initializer_list<std::int64_t> perSegment) {
+    Validate::UsageSamples usage;
+    ResourceUsage sample;
+    sample.heapBlocks = 20;
+    sample.heapBytes = 100000;
+    sample.openFiles = 5;
+    sample.mappedRegions = 500;
+    sample.threads = 1;
+    usage.samples.push_back(sample);
+    usage.cyclesBefore.push_back(0);
+    int cycles = 0;
+    for (const std::int64_t growth : perSegment) {
+        sample.*measure += growth;
+        cycles += 250;
+        usage.samples.push_back(sample);
+        usage.cyclesBefore.push_back(cycles);
+    }
+    return usage;
+}
+
+} // namespace
+
+// A block, a file or a thread more in every segment is the module's; so is a region at every load. A few
+// regions over hundreds of loads, as the C allocator or a sanitizer's runtime map them, and growth that stops
+// are not.
+TEST(ValidateGrowth, WhatGrowsInEverySegmentAndFastEnough) {
+    const struct {
+        const char* what;
+        std::int64_t ResourceUsage::*measure;
+        std::initializer_list<std::int64_t> perSegment;
+        const char* grown; // nullptr: no growth reported
+    } cases[] = {
+        {"a heap block now and then",
+         &ResourceUsage::heapBlocks,
+         {1, 1, 1, 1},
+         "heap blocks 20 → 21 → 22 → 23 → 24"},
+        {"a file a load",
+         &ResourceUsage::openFiles,
+         {250, 250, 250, 250},
+         "open files 5 → 255 → 505 → 755 → 1005"},
+        {"a region a load",
+         &ResourceUsage::mappedRegions,
+         {250, 250, 250, 250},
+         "mapped regions 500 → 750 → 1000 → 1250 → 1500"},
+        {"a region every 16 loads",
+         &ResourceUsage::mappedRegions,
+         {15, 16, 16, 16},
+         "mapped regions 500 → 515 → 531 → 547 → 563"},
+        {"a region every 20 loads", &ResourceUsage::mappedRegions, {12, 13, 12, 13}, nullptr},
+        {"a region every 10 loads",
+         &ResourceUsage::mappedRegions,
+         {25, 25, 25, 25},
+         "mapped regions 500 → 525 → 550 → 575 → 600"},
+        {"a sanitizer's few regions", &ResourceUsage::mappedRegions, {5, 1, 3, 1}, nullptr},
+        {"threads that stop growing", &ResourceUsage::threads, {3, 0, 0, 0}, nullptr},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        if (!TableRows::Selected(each.what))
+            continue;
+        const std::optional<std::string> grown = Validate::Growth(Grown(each.measure, each.perSegment));
+        if (each.grown == nullptr)
+            EXPECT_FALSE(grown) << *grown;
+        else
+            EXPECT_EQ(grown.value_or("nothing"), each.grown);
+    }
+}
