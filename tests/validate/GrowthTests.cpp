@@ -32,10 +32,9 @@ Validate::UsageSamples Grown(std::int64_t ResourceUsage::*measure,
 
 } // namespace
 
-// A block, a file or a thread more in every segment is the module's; so is a region at every load. A few
-// regions over hundreds of loads, as the C allocator or a sanitizer's runtime map them, and growth that stops
-// are not.
-TEST(ValidateGrowth, WhatGrowsInEverySegmentAndFastEnough) {
+// A block, a file, a region or a thread more in every segment is the module's; growth that stops is not. A
+// sanitized validator judges no regions, which its runtime maps of its own.
+TEST(ValidateGrowth, WhatGrowsInEverySegment) {
     const struct {
         const char* what;
         std::int64_t ResourceUsage::*measure;
@@ -54,16 +53,10 @@ TEST(ValidateGrowth, WhatGrowsInEverySegmentAndFastEnough) {
          &ResourceUsage::mappedRegions,
          {250, 250, 250, 250},
          "mapped regions 500 → 750 → 1000 → 1250 → 1500"},
-        {"a region every 16 loads",
+        {"a region now and then",
          &ResourceUsage::mappedRegions,
-         {15, 16, 16, 16},
-         "mapped regions 500 → 515 → 531 → 547 → 563"},
-        {"a region every 20 loads", &ResourceUsage::mappedRegions, {12, 13, 12, 13}, nullptr},
-        {"a region every 10 loads",
-         &ResourceUsage::mappedRegions,
-         {25, 25, 25, 25},
-         "mapped regions 500 → 525 → 550 → 575 → 600"},
-        {"a sanitizer's few regions", &ResourceUsage::mappedRegions, {5, 1, 3, 1}, nullptr},
+         {5, 1, 3, 1},
+         "mapped regions 500 → 505 → 506 → 509 → 510"},
         {"threads that stop growing", &ResourceUsage::threads, {3, 0, 0, 0}, nullptr},
     };
     for (const auto& each : cases) {
@@ -71,7 +64,8 @@ TEST(ValidateGrowth, WhatGrowsInEverySegmentAndFastEnough) {
         if (!TableRows::Selected(each.what))
             continue;
         const std::optional<std::string> grown = Validate::Growth(Grown(each.measure, each.perSegment));
-        if (each.grown == nullptr)
+        if (each.grown == nullptr ||
+            (each.measure == &ResourceUsage::mappedRegions && !Validate::MappedRegionsJudged))
             EXPECT_FALSE(grown) << *grown;
         else
             EXPECT_EQ(grown.value_or("nothing"), each.grown);

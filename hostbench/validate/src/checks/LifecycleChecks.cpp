@@ -80,11 +80,12 @@ Outcome LoadCycles(CheckContext& context) {
                              std::to_string(cycles / SegmentCount(cycles)) + " of " + std::to_string(cycles) +
                              " cycles: " + *grown);
     const ResourceUsage& last = usage.samples.back();
-    return Outcome::Pass(std::to_string(cycles) + " cycles after " + std::to_string(WarmUpCycles) +
-                         " to warm up: " + std::to_string(last.heapBlocks) + " heap blocks, " +
-                         std::to_string(last.openFiles) + " open files, " +
-                         std::to_string(last.mappedRegions) + " mapped regions, " +
-                         std::to_string(last.threads) + " threads throughout");
+    return Outcome::Pass(
+        std::to_string(cycles) + " cycles after " + std::to_string(WarmUpCycles) +
+        " to warm up: " + std::to_string(last.heapBlocks) + " heap blocks, " +
+        std::to_string(last.openFiles) + " open files, " + std::to_string(last.mappedRegions) +
+        (MappedRegionsJudged ? " mapped regions, " : " mapped regions (not judged: the sanitizer's), ") +
+        std::to_string(last.threads) + " threads throughout");
 }
 
 // After a release, the host calls the entry points again and so initialises the module anew; it must work

@@ -61,31 +61,27 @@ std::optional<std::string> Growth(const UsageSamples& usage) {
     // Over a few cycles the C allocator's bytes move by as much as a small leak would add.
     const int cyclesForBytes = 100;
     const bool judgeBytes = usage.cyclesBefore.back() >= cyclesForBytes;
-    // The C allocator, and a sanitizer's runtime at each load, map a region now and then for their own
-    // bookkeeping; a module that keeps a mapping keeps one at every load.
-    const std::int64_t cyclesPerRegion = 16;
     const struct {
         const char* name;
         std::int64_t ResourceUsage::*value;
         std::int64_t perCycle;
-        std::int64_t cyclesPerOne; // growth below one in this many cycles is not the module's; 0: any is
-    } measures[] = {{"heap blocks", &ResourceUsage::heapBlocks, 0, 0},
-                    {"heap bytes", &ResourceUsage::heapBytes, smallestChunk, 0},
-                    {"open files", &ResourceUsage::openFiles, 0, 0},
-                    {"mapped regions", &ResourceUsage::mappedRegions, 0, cyclesPerRegion},
-                    {"threads", &ResourceUsage::threads, 0, 0}};
+    } measures[] = {{"heap blocks", &ResourceUsage::heapBlocks, 0},
+                    {"heap bytes", &ResourceUsage::heapBytes, smallestChunk},
+                    {"open files", &ResourceUsage::openFiles, 0},
+                    {"mapped regions", &ResourceUsage::mappedRegions, 0},
+                    {"threads", &ResourceUsage::threads, 0}};
     std::string grown;
     for (const auto& measure : measures) {
         if (measure.value == &ResourceUsage::heapBytes && !judgeBytes)
+            continue;
+        if (measure.value == &ResourceUsage::mappedRegions && !MappedRegionsJudged)
             continue;
         bool always = usage.samples.size() > 1;
         std::string values = std::to_string(usage.samples.front().*measure.value);
         for (std::size_t i = 1; i < usage.samples.size(); ++i) {
             const std::int64_t cycles = usage.cyclesBefore[i] - usage.cyclesBefore[i - 1];
             const std::int64_t growth = usage.samples[i].*measure.value - usage.samples[i - 1].*measure.value;
-            const std::int64_t least = std::max<std::int64_t>(
-                {1, measure.perCycle * cycles, measure.cyclesPerOne > 0 ? cycles / measure.cyclesPerOne : 0});
-            always = always && growth >= least;
+            always = always && growth >= std::max<std::int64_t>(1, measure.perCycle * cycles);
             values += " → " + std::to_string(usage.samples[i].*measure.value);
         }
         if (always)

@@ -9,6 +9,21 @@
 
 namespace Validate {
 
+// Under AddressSanitizer the runtime maps regions of its own as a module is loaded again and again (clang's
+// more than g++'s), so the process's mapped regions would measure the runtime rather than the module: a
+// sanitized build of the validator leaves them out of the growth it judges.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool MappedRegionsJudged = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool MappedRegionsJudged = false;
+#else
+inline constexpr bool MappedRegionsJudged = true;
+#endif
+#else
+inline constexpr bool MappedRegionsJudged = true;
+#endif
+
 struct ResourceUsage {
     std::int64_t heapBlocks = 0; // blocks from the host's allocator not yet released
     std::int64_t heapBytes = 0;  // bytes of the C allocator in use (0 where it cannot tell)
@@ -34,8 +49,7 @@ bool SampleDue(int cycle, int cycles);
 // What grew in every segment, with the samples: "heap blocks 12 → 22 → 32 → 42 → 52". Nothing when nothing
 // did: what grows once and then stays (a cache made on first use) is no leak. The C allocator's bytes in use
 // count only over 100 cycles or more, and only when they grow by at least a chunk a cycle: fragmentation
-// moves them a little. Mapped regions count when they grow by at least one in 16 cycles: the C allocator and
-// a sanitizer's runtime map one of their own now and then.
+// moves them a little. Mapped regions count only where MappedRegionsJudged.
 std::optional<std::string> Growth(const UsageSamples& usage);
 
 } // namespace Validate
