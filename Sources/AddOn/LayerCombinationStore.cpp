@@ -5,6 +5,8 @@
 
 #include <GSRoot/CollationOrder.hpp>
 
+#include <algorithm>
+
 namespace {
 
 // A layer state holds 16 bits of flags: the low half of the layer's flag word is kept as it is, no bit
@@ -36,7 +38,8 @@ GS::Array<LayerCombination> GetLayerCombinations() {
 GS::Array<LayerCombination> FetchLayerCombinations() {
     GS::Array<LayerCombination> combinations;
     const GSErrCode result = HostEnumerateAttributes(API_LayerCombID, [&combinations](API_Attribute& record) {
-        combinations.Push(LayerCombination{record.header.index, *record.header.uniStringNamePtr});
+        combinations.Push(LayerCombination{record.header.index, *record.header.uniStringNamePtr,
+                                           record.layerComb.layerCount});
     });
     if (result != NoError)
         throw LCError();
@@ -81,13 +84,19 @@ GSErrCode StoreLayerStates(API_AttributeIndex index) {
     return HostSetCurrentLayerCombination(&index);
 }
 
-GSErrCode CreateLayerCombination(GS::UniString name) {
+UInt32 ExpectedLayerCount(const GS::Array<LayerCombination>& combinations) {
+    UInt32 expected = 0;
+    for (const LayerCombination& combination : combinations)
+        expected = std::max(expected, SizeHintFrom(combination.storedLayerCount));
+    return expected;
+}
+
+GSErrCode CreateLayerCombination(GS::UniString name, UInt32 expectedLayers) {
     API_Attribute combination = ZeroedAttribute(API_LayerCombID);
     combination.header.uniStringNamePtr = &name;
 
-    // A create has no stored count to go by.
     LayerStatTable layerStates;
-    GSErrCode result = CollectLayerStates(layerStates, 0);
+    GSErrCode result = CollectLayerStates(layerStates, expectedLayers);
     if (result != NoError)
         return result;
     combination.layerComb.layerCount = static_cast<Int32>(layerStates.GetSize());

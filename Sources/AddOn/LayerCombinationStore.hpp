@@ -11,6 +11,7 @@
 struct LayerCombination {
     API_AttributeIndex index;
     GS::UniString name;
+    Int32 storedLayerCount = 0; // the layer states it holds, as the host counts them
 };
 
 // The states of every layer of one store or create, keyed by the layer's attribute index.
@@ -36,6 +37,11 @@ GSErrCode CollectLayerStates(LayerStatTable& table, UInt32 expectedLayers);
 // of the first host call that failed, unchanged.
 GSErrCode StoreLayerStates(API_AttributeIndex index);
 
-// Creates a combination of that name holding the state of every layer and makes it the current one.
-// Returns 0, or the code of the first host call that failed (APIERR_NAMEINUSE when the name is taken).
-GSErrCode CreateLayerCombination(GS::UniString name);
+// The number of layers a new combination will likely hold: the most that one of `combinations` stored (each
+// store writes every layer), 0 when none tells.
+UInt32 ExpectedLayerCount(const GS::Array<LayerCombination>& combinations);
+
+// Creates a combination of that name holding the state of every layer and makes it the current one, its
+// table sized for `expectedLayers` (0: not known). Returns 0, or the code of the first host call that failed
+// (APIERR_NAMEINUSE when the name is taken).
+GSErrCode CreateLayerCombination(GS::UniString name, UInt32 expectedLayers);

@@ -245,9 +245,11 @@ void LayerManagerPalette::MoveItemsBy(Int16 horizontal, Int16 vertical) {
     CombinationList::FitColumn(combinationList);
 }
 
-// The new combination is listed from the next refresh that a project event brings, not from here.
+// The new combination is listed from the next refresh that a project event brings, not from here. The listed
+// combinations tell how many layers it will likely hold.
 void LayerManagerPalette::CreateCombination() {
-    NewLayerCombinationDialog dialog(ResourceModule, ResourceIds::NewCombinationDialog);
+    NewLayerCombinationDialog dialog(ResourceModule, ResourceIds::NewCombinationDialog,
+                                     ExpectedLayerCount(combinations));
     if (dialog.GetId() == 0)
         throw PaletteError();
     dialog.Invoke();

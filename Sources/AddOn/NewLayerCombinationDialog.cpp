@@ -11,9 +11,10 @@ constexpr Int16 NameEditItem = 4;
 
 } // namespace
 
-NewLayerCombinationDialog::NewLayerCombinationDialog(GSResModule resModule, GSResID resId)
+NewLayerCombinationDialog::NewLayerCombinationDialog(GSResModule resModule, GSResID resId,
+                                                     UInt32 expectedLayers)
     : DG::ModalDialog(resModule, resId, resModule), okButton(*this, AcceptButtonItem),
-      cancelButton(*this, CancelButtonItem), nameEdit(*this, NameEditItem) {
+      cancelButton(*this, CancelButtonItem), nameEdit(*this, NameEditItem), expectedLayers(expectedLayers) {
     AttachToAllItems(*this);
     Attach(*this);
 }
@@ -41,5 +42,5 @@ bool NewLayerCombinationDialog::CreateFromTypedName() {
         ShowAlert(AlertIds::NoNameEntered);
         return false;
     }
-    return ReportCreateResult(CreateLayerCombination(name));
+    return ReportCreateResult(CreateLayerCombination(name, expectedLayers));
 }

@@ -9,7 +9,8 @@ class NewLayerCombinationDialog : public DG::ModalDialog,
                                   public DG::PanelObserver,
                                   public DG::CompoundItemObserver {
 public:
-    NewLayerCombinationDialog(GSResModule resModule, GSResID resId);
+    // `expectedLayers`: how many layers the new combination will likely hold (0: not known).
+    NewLayerCombinationDialog(GSResModule resModule, GSResID resId, UInt32 expectedLayers);
     ~NewLayerCombinationDialog() override;
 
 private:
@@ -22,4 +23,5 @@ private:
     DG::Button okButton;
     DG::Button cancelButton;
     DG::TextEdit nameEdit; // item 3, the label "Name:", needs no object: nothing changes it
+    UInt32 expectedLayers;
 };

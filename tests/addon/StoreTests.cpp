@@ -390,6 +390,34 @@ TEST(AddOnCreate, AfterAFailedMakeCurrentTheSameNameIsInUse) {
     EXPECT_EQ(host.GetProject().CurrentCombination(), fixture.office.draft);
 }
 
+// The listed combinations' stored counts only size the new table: a count far off, or one no project could
+// have, still gives a combination of every layer.
+TEST(AddOnCreate, StoredCountsOfAnySizeCreateEveryLayersState) {
+    for (const Int32 storedCount : {1, -5, 2147483647}) {
+        SCOPED_TRACE(storedCount);
+        if (!TableRows::Selected(std::to_string(storedCount)))
+            continue;
+        Office office = MakeOffice();
+        AddLayers(office.project, 300);
+        Bench::LayerCombination claimed;
+        claimed.index = office.project.NextCombinationIndex();
+        claimed.name = "Behauptet";
+        claimed.layerCount = storedCount;
+        office.project.InsertCombination(claimed);
+        Bench::Host host(office.project);
+        host.Load(ModulePath());
+
+        User user;
+        user.Then([] { Front().Item(4).TypeText("Werkplanung"); }).Click("OK");
+        ClickNewInPalette(host);
+
+        EXPECT_TRUE(user.Alerts().empty());
+        const Bench::LayerCombination created = CombinationNamed(host, "Werkplanung");
+        EXPECT_EQ(created.states.size(), host.GetProject().Layers().size());
+        EXPECT_EQ(created.layerCount, static_cast<Int32>(host.GetProject().Layers().size()));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The catalogue, as the layer manager dialog lists it.
 
