@@ -35,8 +35,9 @@ GS::Array<LayerCombination> GetLayerCombinations() {
     return combinations;
 }
 
-GS::Array<LayerCombination> FetchLayerCombinations() {
+GS::Array<LayerCombination> FetchLayerCombinations(UInt32 expectedCount) {
     GS::Array<LayerCombination> combinations;
+    combinations.Reserve(expectedCount);
     const GSErrCode result = HostEnumerateAttributes(API_LayerCombID, [&combinations](API_Attribute& record) {
         combinations.Push(LayerCombination{record.header.index, *record.header.uniStringNamePtr,
                                            record.layerComb.layerCount});

@@ -22,9 +22,9 @@ using LayerStatTable = GS::HashTable<API_AttributeIndex, API_LayerStat>;
 GS::Array<LayerCombination> GetLayerCombinations();
 
 // The two steps of GetLayerCombinations, for a caller that may not need the order: every combination in the
-// order the host delivers them (throws LCError when the host cannot list them), and the sort by name, in
-// the order of GS::UniString's operator<.
-GS::Array<LayerCombination> FetchLayerCombinations();
+// order the host delivers them (throws LCError when the host cannot list them; `expectedCount` makes room
+// for that many at once), and the sort by name, in the order of GS::UniString's operator<.
+GS::Array<LayerCombination> FetchLayerCombinations(UInt32 expectedCount = 0);
 void SortByName(GS::Array<LayerCombination>& combinations);
 
 // Fills the table with the state of every layer of the project. Returns the host's code for the

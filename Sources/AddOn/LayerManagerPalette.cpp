@@ -83,7 +83,8 @@ LayerManagerPalette::~LayerManagerPalette() {
 }
 
 void LayerManagerPalette::RefreshList() {
-    GS::Array<LayerCombination> catalogue = FetchLayerCombinations();
+    // Most refreshes find as many combinations as the list shows.
+    GS::Array<LayerCombination> catalogue = FetchLayerCombinations(combinations.GetSize());
     // A catalogue the list can hold whole is compared as it comes; a longer one only as far as it is listed.
     UInt32 total = catalogue.GetSize();
     if (total <= static_cast<UInt32>(DG::ListBox::MaxItemCount)) {

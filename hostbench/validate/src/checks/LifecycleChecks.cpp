@@ -196,12 +196,13 @@ Outcome OwnTableCopy(CheckContext& context) {
 } // namespace
 
 void AddLifecycleChecks(std::vector<CheckDefinition>& checks) {
-    checks.push_back(
-        CheckDefinition{.name = "lifecycle.cycles",
-                        .proves = "Loading, initialising, releasing and unloading the module again and again "
-                                  "(1000 times at level 10) leaves no more heap blocks, open files, mapped "
-                                  "regions or threads behind.",
-                        .run = LoadCycles});
+    checks.push_back(CheckDefinition{
+        .name = "lifecycle.cycles",
+        .proves = "Loading, initialising, releasing and unloading the module again and again "
+                  "(1000 times at level 10) leaves no more heap blocks, open files, mapped "
+                  "regions or threads behind (mapped regions not under AddressSanitizer, whose "
+                  "runtime maps its own).",
+        .run = LoadCycles});
     checks.push_back(
         CheckDefinition{.name = "lifecycle.unload-without-release",
                         .proves = "A module unloaded without ReleaseAddOn goes without a fault and loads "
