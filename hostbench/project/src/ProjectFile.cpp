@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <numeric>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -279,7 +280,7 @@ private:
         const API_AttributeIndex combination = next.contains("combination")
                                                    ? ReadIndex(next["combination"], "next.combination", true)
                                                    : project.NextCombinationIndex();
-        Insert("next", [&] { project.SetNextIndices(layer, combination); });
+        Insert([] { return std::string("next"); }, [&] { project.SetNextIndices(layer, combination); });
     }
 
     // An attribute as read, and its place in the file's list.
@@ -291,23 +292,30 @@ private:
 
     // Inserts ascending by index, so that the project only ever appends, in whatever order the file lists
     // them; of two with one index, the later in the file is the one refused.
+    // Only the attributes' places are sorted: the attributes themselves, names and states, move once.
     template <class Attribute, class InsertOne>
     void InsertInIndexOrder(const char* list, std::vector<Listed<Attribute>>& read, InsertOne insertOne) {
-        std::stable_sort(read.begin(), read.end(),
-                         [](const auto& a, const auto& b) { return a.attribute.index < b.attribute.index; });
-        for (Listed<Attribute>& each : read)
-            Insert(ElementPath(list, each.position), [&] { insertOne(std::move(each.attribute)); });
+        std::vector<std::size_t> order(read.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&read](std::size_t a, std::size_t b) {
+            return read[a].attribute.index < read[b].attribute.index;
+        });
+        for (const std::size_t at : order) {
+            Listed<Attribute>& each = read[at];
+            Insert([&] { return ElementPath(list, each.position); },
+                   [&] { insertOne(std::move(each.attribute)); });
+        }
     }
 
-    // Runs a change of the project; its refusal becomes an error at `path`.
-    template <class Change>
-    void Insert(const std::string& path, Change change) {
+    // Runs a change of the project; its refusal becomes an error at the path `pathOf` spells out.
+    template <class PathOf, class Change>
+    void Insert(PathOf pathOf, Change change) {
         try {
             change();
         } catch (const ProjectFileError&) {
             throw;
         } catch (const Error& error) {
-            Fail(path, error.what());
+            Fail(pathOf(), error.what());
         }
     }
 
