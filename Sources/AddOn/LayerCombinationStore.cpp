@@ -55,9 +55,7 @@ void SortByName(GS::Array<LayerCombination>& combinations) {
     });
 }
 
-GSErrCode CollectLayerStates(LayerStatTable& table, UInt32 expectedLayers) {
-    if (expectedLayers > 0)
-        table = LayerStatTable(expectedLayers);
+GSErrCode CollectLayerStates(LayerStatTable& table) {
     return HostEnumerateAttributes(
         API_LayerID, [&table](API_Attribute& layer) { table.Add(layer.header.index, StateOf(layer)); });
 }
@@ -70,8 +68,8 @@ GSErrCode StoreLayerStates(API_AttributeIndex index) {
     if (result != NoError)
         return result;
 
-    LayerStatTable layerStates;
-    result = CollectLayerStates(layerStates, SizeHintFrom(combination.layerComb.layerCount));
+    LayerStatTable layerStates(SizeHintFrom(combination.layerComb.layerCount));
+    result = CollectLayerStates(layerStates);
     if (result != NoError)
         return result;
 
@@ -96,8 +94,8 @@ GSErrCode CreateLayerCombination(GS::UniString name, UInt32 expectedLayers) {
     API_Attribute combination = ZeroedAttribute(API_LayerCombID);
     combination.header.uniStringNamePtr = &name;
 
-    LayerStatTable layerStates;
-    GSErrCode result = CollectLayerStates(layerStates, expectedLayers);
+    LayerStatTable layerStates(expectedLayers);
+    GSErrCode result = CollectLayerStates(layerStates);
     if (result != NoError)
         return result;
     combination.layerComb.layerCount = static_cast<Int32>(layerStates.GetSize());

@@ -27,11 +27,11 @@ GS::Array<LayerCombination> GetLayerCombinations();
 GS::Array<LayerCombination> FetchLayerCombinations(UInt32 expectedCount = 0);
 void SortByName(GS::Array<LayerCombination>& combinations);
 
-// Fills the table with the state of every layer of the project. Returns the host's code for the
-// enumeration; on failure the table may hold some of the layers delivered before it, and the caller discards
-// it. `expectedLayers` sizes the table from the start, sparing it its growths, the last of which holds the
-// old storage and the new at once; 0 when no number is known.
-GSErrCode CollectLayerStates(LayerStatTable& table, UInt32 expectedLayers);
+// Adds the state of every layer of the project to the table. Returns the host's code for the enumeration;
+// on failure the table may hold the layers delivered before it, and the caller discards it. A table made
+// with a size hint for the layers expected is spared its growths, the last of which holds the old storage and
+// the new at once.
+GSErrCode CollectLayerStates(LayerStatTable& table);
 
 // Writes the state of every layer into the combination and makes it the current one. Returns 0, or the code
 // of the first host call that failed, unchanged.
