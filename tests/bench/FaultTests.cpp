@@ -3,6 +3,8 @@
 #include <Bench/Error.hpp>
 #include <Bench/Faults.hpp>
 #include <Bench/HostCode.hpp>
+#include <GSRoot/MemoryManager.hpp>
+#include <GSRoot/UniString.hpp>
 
 #include <TableRows.hpp>
 #include <gtest/gtest.h>
@@ -223,7 +225,9 @@ TEST(BenchFaults, ATakenOutServiceAnswersAsAnEmptySlotAndTheCallShows) {
     BenchTest::HasLine(probe.host, LineKind::Log, "probe: current combination 1, code 0", mark);
 }
 
-TEST(BenchFaults, TheNthAllocationFailsInsideAServiceWhichThenChangesNothing) {
+// Handing out a name shares the host's text: the module's string gets it without an allocation, so an armed
+// failure waits for the module's own next one.
+TEST(BenchFaults, AnAttributesNameReachesTheModuleWithoutAnAllocation) {
     BenchTest::RunningProbe probe(BenchTest::SmallProject());
     GS::UniString name("vorher");
     API_Attribute attribute{};
@@ -232,14 +236,10 @@ TEST(BenchFaults, TheNthAllocationFailsInsideAServiceWhichThenChangesNothing) {
     attribute.header.uniStringNamePtr = &name;
 
     probe.host.FailNthAllocation(1);
-    EXPECT_EQ(probe.Table().getAttribute(&attribute), HostErrOutOfMemory);
-    probe.host.FailNthAllocation(0);
-    EXPECT_EQ(name, "vorher");
-    EXPECT_EQ(attribute.layerComb.layerCount, 0) << "the record is untouched";
-    BenchTest::HasLine(probe.host, LineKind::Service, "the host ran out of memory; nothing changed");
-
     EXPECT_EQ(probe.Table().getAttribute(&attribute), NoError);
     EXPECT_EQ(name, "Dachgeschoss");
+    EXPECT_TRUE(GS::MemoryManager::IsFailureArmed());
+    probe.host.FailNthAllocation(0);
 }
 
 TEST(BenchFaults, TheBenchsOwnFaultInsideAServiceFailsTheRunInsteadOfPassingForAHostAnswer) {

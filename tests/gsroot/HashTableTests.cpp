@@ -160,7 +160,19 @@ TEST(HashTable, HasValueSemantics) {
     EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
 
-// An Add that fails, whether at the growth's block, while moving entries over, or building the new entry,
+// A text whose copy takes a block of its own, and which has no move: a key or value whose every copy can
+// run out of memory, as the host's strings cannot since they share their text.
+struct OwnCopy {
+    UniString text;
+    explicit OwnCopy(UniString from) : text(std::move(from)) {}
+    OwnCopy(const OwnCopy& other) : text(other.text.ToUStr(), other.text.GetLength()) {}
+    OwnCopy& operator=(const OwnCopy&) = delete;
+    ~OwnCopy() = default;
+    bool operator==(const OwnCopy& other) const { return text == other.text; }
+    UInt64 GetHashCode() const noexcept { return text.GetHashCode(); }
+};
+
+// An Add that fails, whether at the growth's block, while copying entries over, or building the new entry,
 // leaves every entry in place and nothing leaked.
 TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
     struct Case {
@@ -181,17 +193,17 @@ TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
             continue;
         MemoryProbe probe;
         {
-            HashTable<UniString, UniString> table;
+            HashTable<OwnCopy, OwnCopy> table;
             std::map<std::u16string, std::u16string> before;
             for (int i = 0; i < c.entriesBefore; ++i) {
-                const UniString key = UniString::Printf("Ebene %d", i);
-                const UniString value = UniString::Printf("Wert %d", i);
+                const OwnCopy key(UniString::Printf("Ebene %d", i));
+                const OwnCopy value(UniString::Printf("Wert %d", i));
                 table.Add(key, value);
-                before.emplace(key.ToUStr(), value.ToUStr());
+                before.emplace(key.text.ToUStr(), value.text.ToUStr());
             }
             const UInt32 capacity = table.GetCapacity();
-            const UniString newKey("neue Ebene");
-            const UniString newValue("neuer Wert");
+            const OwnCopy newKey(UniString("neue Ebene"));
+            const OwnCopy newValue(UniString("neuer Wert"));
             GS::MemoryManager::FailNthAllocation(c.failAllocation);
             EXPECT_THROW(table.Add(newKey, newValue), GS::OutOfMemoryException);
             GS::MemoryManager::FailNthAllocation(0);
@@ -200,7 +212,7 @@ TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
             EXPECT_FALSE(table.ContainsKey(newKey));
             std::map<std::u16string, std::u16string> after;
             for (const auto& entry : table) {
-                after.emplace(entry.key.ToUStr(), entry.value.ToUStr());
+                after.emplace(entry.key.text.ToUStr(), entry.value.text.ToUStr());
             }
             EXPECT_EQ(after, before);
             EXPECT_TRUE(table.Add(newKey, newValue)); // and it works once memory is back

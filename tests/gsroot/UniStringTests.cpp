@@ -7,8 +7,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using GS::UniString;
 
@@ -176,10 +179,77 @@ TEST(UniString, FailedGrowthLeavesTheTextAlone) {
     EXPECT_THROW(text.Append(tail), GS::OutOfMemoryException);
     EXPECT_EQ(text, "Ebene");
 
-    UniString target("bleibt");
+    // A copy shares the text; the change that would give it a text of its own fails, and both stay.
+    UniString copy(tail);
     GS::MemoryManager::FailNthAllocation(1);
-    EXPECT_THROW(target = tail, GS::OutOfMemoryException);
-    EXPECT_EQ(target, "bleibt");
+    EXPECT_THROW(copy.Append(UniString("!")), GS::OutOfMemoryException);
+    GS::MemoryManager::FailNthAllocation(0);
+    EXPECT_EQ(copy, tail);
+    EXPECT_EQ(copy.ToUStr(), tail.ToUStr());
+}
+
+// Copies share one block until one of them changes: each change is the changed string's alone, and the
+// block goes with the last string that holds it.
+TEST(UniString, CopiesShareTheirTextUntilOneChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(UniString&)> change;
+        const char* changed;
+    };
+    const Case cases[] = {
+        {"append", [](UniString& s) { s.Append(UniString(" 2")); }, "Ebene 2"},
+        {"append to itself", [](UniString& s) { s += s; }, "EbeneEbene"},
+        {"assign a text", [](UniString& s) { s = UniString("Dach"); }, "Dach"},
+        {"assign the empty text", [](UniString& s) { s = UniString(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryProbe probe;
+        {
+            const UniString original("Ebene");
+            UniString copy(original);
+            UniString assigned;
+            assigned = original;
+            EXPECT_EQ(copy.ToUStr(), original.ToUStr()) << "a copy shares the block";
+            EXPECT_EQ(probe.LiveAllocationsAdded(), 1);
+            c.change(copy);
+            EXPECT_EQ(copy, c.changed);
+            EXPECT_EQ(original, "Ebene");
+            EXPECT_EQ(assigned, "Ebene");
+        }
+        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+    }
+}
+
+// The count of a block's holders is kept across threads: copies made and dropped at once on several
+// threads neither free the text early nor keep it.
+TEST(UniString, CopiesOnSeveralThreadsReleaseTheTextOnce) {
+    MemoryProbe probe;
+    {
+        const UniString shared("Erdgeschoss");
+        std::vector<std::thread> threads;
+        threads.reserve(4);
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&shared] {
+                std::vector<UniString> held;
+                held.reserve(16);
+                for (int i = 0; i < 20000; ++i) {
+                    held.push_back(shared);
+                    if (held.size() == 16) {
+                        held.back().Append(
+                            UniString(" Nord")); // the one that changes takes a block of its own
+                        ASSERT_EQ(held.front(), "Erdgeschoss");
+                        held.clear();
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(shared, "Erdgeschoss");
+        EXPECT_EQ(probe.LiveAllocationsAdded(), 1);
+    }
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
 
 // A length the string cannot hold is refused before anything is read or written.

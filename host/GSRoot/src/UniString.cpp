@@ -6,8 +6,10 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -87,6 +89,27 @@ bool ConvertToUtf8(const char16_t* units, std::size_t count, char* out, std::siz
     });
 }
 
+// A text's block begins with the count of the strings that hold it, then its code units. Copies share the
+// block; a string changes its text only while it holds the block alone, and otherwise takes a block of its
+// own.
+struct BlockHeader {
+    std::atomic<UInt32> owners;
+    UInt32 reserved;
+};
+static_assert(sizeof(BlockHeader) % alignof(char16_t) == 0 && sizeof(BlockHeader) == 8);
+
+BlockHeader* HeaderOf(char16_t* units) noexcept {
+    return std::launder(
+        reinterpret_cast<BlockHeader*>(reinterpret_cast<unsigned char*>(units) - sizeof(BlockHeader)));
+}
+
+// A block for `capacity` code units and the NUL, held by one string; throws when there is no memory.
+char16_t* NewBlock(UInt32 capacity) {
+    void* const block = MemoryManager::Allocate(sizeof(BlockHeader) + (capacity + 1ull) * sizeof(char16_t));
+    new (block) BlockHeader{{1}, 0};
+    return reinterpret_cast<char16_t*>(static_cast<unsigned char*>(block) + sizeof(BlockHeader));
+}
+
 } // namespace
 
 UniString::UniString() noexcept = default;
@@ -109,8 +132,14 @@ UniString::UniString(const char16_t* utf16, UInt32 length) {
     }
 }
 
-UniString::UniString(const UniString& other) {
-    AssignUnits(other.units, other.length);
+UniString::UniString(const UniString& other) noexcept {
+    if (other.length == 0) {
+        return;
+    }
+    HeaderOf(other.units)->owners.fetch_add(1, std::memory_order_relaxed);
+    units = other.units;
+    length = other.length;
+    capacity = other.capacity;
 }
 
 UniString::UniString(UniString&& other) noexcept
@@ -225,10 +254,8 @@ UInt64 UniString::GetHashCode() const noexcept {
 void UniString::AssignUnits(const char16_t* source, UInt32 count) {
     CheckedLength(count);
     if (count == 0) {
+        Release();
         length = 0;
-        if (units != nullptr) {
-            units[0] = u'\0';
-        }
         return;
     }
     Reserve(count);
@@ -259,14 +286,20 @@ void UniString::AssignUtf8(const char* source, std::size_t size) {
     *this = std::move(decoded);
 }
 
+bool UniString::HoldsAlone() const noexcept {
+    return HeaderOf(units)->owners.load(std::memory_order_acquire) == 1;
+}
+
 void UniString::Reserve(UInt32 count) {
-    if (units != nullptr && count <= capacity) {
+    if (units != nullptr && count <= capacity && HoldsAlone()) {
         return;
     }
-    // Appending grows geometrically; a first allocation takes exactly what it needs.
-    const std::size_t grown = units == nullptr ? count : std::max<std::size_t>(count, capacity * 2ull);
+    // Appending grows geometrically; a first allocation, or a text's own copy of a shared one, takes exactly
+    // what it needs.
+    const bool growing = units != nullptr && count > capacity;
+    const std::size_t grown = growing ? std::max<std::size_t>(count, capacity * 2ull) : count;
     const UInt32 newCapacity = static_cast<UInt32>(std::min<std::size_t>(grown, MaxLength));
-    auto* block = static_cast<char16_t*>(MemoryManager::Allocate((newCapacity + 1ull) * sizeof(char16_t)));
+    char16_t* const block = NewBlock(newCapacity);
     if (units != nullptr) {
         std::memcpy(block, units, (length + 1ull) * sizeof(char16_t));
     } else {
@@ -278,7 +311,9 @@ void UniString::Reserve(UInt32 count) {
 }
 
 void UniString::Release() noexcept {
-    MemoryManager::Free(units);
+    if (units != nullptr && HeaderOf(units)->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        MemoryManager::Free(HeaderOf(units));
+    }
     units = nullptr;
     capacity = 0;
 }

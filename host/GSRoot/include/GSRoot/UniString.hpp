@@ -1,7 +1,12 @@
 // The host's string: UTF-16 text whose storage comes from GS::MemoryManager.
 //
-// Threads: a UniString is a value; distinct objects may be used from distinct threads, one object only from
-// one thread at a time (const members from several at once). The comparison's collator is shared and safe.
+// Copies share their text: a copy allocates nothing, and a string that changes while it shares its text
+// takes a block of its own first. So the host hands its names out, and lists and tables take them in,
+// without copying a text; the last string that lets go of a block releases it, whichever module made it.
+//
+// Threads: a UniString is a value; distinct objects may be used from distinct threads, copies of one text
+// included (the count of a block's holders is atomic), one object only from one thread at a time (const
+// members from several at once). The comparison's collator is shared and safe.
 //
 // Failures: an operation that needs memory and gets none throws GS::OutOfMemoryException and leaves the
 // string as it was; so does one whose result would be longer than 2^31 - 2 code units, the most a string
@@ -28,7 +33,8 @@ public:
     // From `length` UTF-16 code units, NULs included; null gives the empty string.
     UniString(const char16_t* utf16, UInt32 length);
 
-    UniString(const UniString& other);
+    // Shares the other's text: allocates nothing, and either string's next change copies the text first.
+    UniString(const UniString& other) noexcept;
     UniString(UniString&& other) noexcept;
     UniString& operator=(const UniString& other);
     UniString& operator=(UniString&& other) noexcept;
@@ -112,6 +118,7 @@ private:
     // Makes room for `count` code units and the NUL; keeps the text; may allocate more, for appends to come.
     void Reserve(UInt32 count);
     void Release() noexcept;
+    bool HoldsAlone() const noexcept;
 
     char16_t* units = nullptr; // NUL-terminated; null while nothing is allocated (the empty string)
     UInt32 length = 0;         // code units, without the NUL
