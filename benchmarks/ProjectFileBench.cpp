@@ -1,6 +1,6 @@
-// Loading a project file of 100,000 layers and one combination that stores them all, listed from the
-// highest index down: the bench checks each name and index against all others and keeps the attributes in
-// index order, in time that grows with the file, not with its square.
+// Loading a project file of 100,000 layers, listed from the highest index down: the bench checks each name
+// and index against all others and keeps the attributes in index order, in time that grows with the file, not
+// with its square.
 //   LoadProjectFile/100000
 #include "Measured.hpp"
 

@@ -64,6 +64,21 @@ TEST(BenchProjectFile, ReadsWhatAPersonWrites) {
     EXPECT_EQ(project.FindCombination(GS::UniString("Leer"))->layerCount, 5);
 }
 
+TEST(BenchProjectFile, TheFieldsOfTheFileMayComeInAnyOrder) {
+    const Project project = ParseProject(R"({"current": "Alle", "next": {"layer": 9},
+        "combinations": [{"states": [{"flags": ["hidden"], "layer": "Dach"}], "name": "Alle"}],
+        "layers": [{"index": 4, "group": 2, "name": "Dach"}], "shared": true})",
+                                         "any.json");
+    ASSERT_EQ(project.Layers().size(), 1u);
+    EXPECT_EQ(project.Layers()[0].intersectionGroup, 2);
+    ASSERT_EQ(project.Combinations().size(), 1u);
+    EXPECT_EQ(project.CurrentCombination(), project.Combinations()[0].index);
+    ASSERT_NE(project.Combinations()[0].FindState(4), nullptr);
+    EXPECT_EQ(project.Combinations()[0].FindState(4)->flags, API_LayerFlag_Hidden);
+    EXPECT_EQ(project.NextLayerIndex(), 9);
+    EXPECT_TRUE(project.IsShared());
+}
+
 TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
     struct Case {
         const char* what;
@@ -93,6 +108,16 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
          "good.json:12: combinations[0].states[0].flags: expected a number from 0 to 65535"},
         {"a key given twice", Replaced(GoodFile, R"("group": 2})", R"("group": 2, "group": 3})"),
          "good.json:6: layers[1].group: appears twice"},
+        {"a key given twice among many",
+         Replaced(GoodFile, R"("group": 2})",
+                  R"("group": 2, "a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "name": "X"})"),
+         "good.json:6: layers[1].name: appears twice"},
+        {"a key given twice after another error",
+         Replaced(Replaced(GoodFile, R"("group": 2})", R"("gruppe": 2})"), R"("reserved": true)",
+                  R"("reserved": true, "reserved": false)"),
+         "good.json:11: combinations[0].reserved: appears twice"},
+        {"two misspelt fields", Replaced(GoodFile, R"("group": 2})", R"("zahl": 1, "gruppe": 2})"),
+         "good.json:6: layers[1].gruppe: unknown field (expected one of name, index, flags, group)"},
         {"a negative index", Replaced(GoodFile, R"({"name": "Leer", )", R"({"name": "Leer", "index": -3, )"),
          "good.json:14: combinations[1].index: expected a number from 1 to 2147483646"},
         {"an index the host cannot hand out",

@@ -42,6 +42,14 @@ void NameIndex::Set(const GS::UniString& name, API_AttributeIndex index) {
     indices.insert_or_assign(Folded(name), index);
 }
 
+API_AttributeIndex& NameIndex::Slot(const GS::UniString& name) {
+    return indices.try_emplace(Folded(name), 0).first->second;
+}
+
+void NameIndex::Reserve(std::size_t count) {
+    indices.reserve(indices.size() + count);
+}
+
 void NameIndex::Remove(const GS::UniString& name, API_AttributeIndex index) {
     const auto found = indices.find(Folded(name));
     if (found != indices.end() && found->second == index)

@@ -35,9 +35,20 @@ std::string Quote(const GS::UniString& name) {
     return "\"" + Abbreviated(name.ToUtf8()) + "\"";
 }
 
+// `what` is "a layer" or "a layer combination".
+template <class Attribute>
+[[noreturn]] void ThrowNameInUse(const char* what, const Attribute& other) {
+    throw Error(std::string(what) + " named " + Quote(other.name) + " exists already (index " +
+                std::to_string(other.index) + ")");
+}
+
 // Inserts keeping the vector ascending by index.
 template <class Attribute>
 void InsertByIndex(std::vector<Attribute>& attributes, Attribute attribute) {
+    if (attributes.empty() || attributes.back().index < attribute.index) {
+        attributes.push_back(std::move(attribute));
+        return;
+    }
     const auto place = std::lower_bound(attributes.begin(), attributes.end(), attribute.index,
                                         [](const Attribute& a, API_AttributeIndex i) { return a.index < i; });
     attributes.insert(place, std::move(attribute));
@@ -124,16 +135,14 @@ void Project::RequireFreeLayerName(const GS::UniString& name, API_AttributeIndex
     if (name.IsEmpty())
         throw Error("a layer needs a name");
     if (const Layer* other = FindByName(layers, layerNames, name, except))
-        throw Error("a layer named " + Quote(other->name) + " exists already (index " +
-                    std::to_string(other->index) + ")");
+        ThrowNameInUse("a layer", *other);
 }
 
 void Project::RequireFreeCombinationName(const GS::UniString& name, API_AttributeIndex except) const {
     if (name.IsEmpty())
         throw Error("a layer combination needs a name");
     if (const LayerCombination* other = FindByName(combinations, combinationNames, name, except))
-        throw Error("a layer combination named " + Quote(other->name) + " exists already (index " +
-                    std::to_string(other->index) + ")");
+        ThrowNameInUse("a layer combination", *other);
 }
 
 void Project::RequireIndexLeft(API_AttributeIndex next, const char* what) {
@@ -269,13 +278,24 @@ void Project::InsertLayer(Layer layer) {
     if (layer.index <= 0 || layer.index > MaxAttributeIndex)
         throw Error("a layer's index must be from 1 to " + std::to_string(MaxAttributeIndex) + ", not " +
                     std::to_string(layer.index));
-    if (FindLayer(layer.index) != nullptr)
+    // A load inserts ascending by index: then the last layer shows the index free.
+    const bool appends = layers.empty() || layers.back().index < layer.index;
+    if (!appends && FindLayer(layer.index) != nullptr)
         throw Error("two layers have the index " + std::to_string(layer.index));
-    RequireFreeLayerName(layer.name, 0);
+    if (layer.name.IsEmpty())
+        throw Error("a layer needs a name");
+    API_AttributeIndex& named = layerNames.Slot(layer.name);
+    if (const Layer* other = named != 0 ? FindLayer(named) : nullptr)
+        ThrowNameInUse("a layer", *other);
+    named = layer.index;
     nextLayerIndex = std::max(nextLayerIndex, layer.index + 1);
-    layerNames.Set(layer.name, layer.index);
     InsertByIndex(layers, std::move(layer));
     Changed();
+}
+
+void Project::ReserveLayers(std::size_t count) {
+    layers.reserve(layers.size() + count);
+    layerNames.Reserve(count);
 }
 
 void Project::InsertCombination(LayerCombination combination) {

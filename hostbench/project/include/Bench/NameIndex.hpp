@@ -6,6 +6,7 @@
 #include <ACAPI/ACAPI.hpp>
 #include <GSRoot/UniString.hpp>
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,11 @@ public:
     void Set(const GS::UniString& name, API_AttributeIndex index);
     // Forgets `name` when it is stored with `index`.
     void Remove(const GS::UniString& name, API_AttributeIndex index);
+    // The index stored under `name`, to be read and then written in place; 0, which Find reports as
+    // nothing stored, when there was none. Folds the name once where Find and Set fold it twice.
+    API_AttributeIndex& Slot(const GS::UniString& name);
+    // Makes room for `count` more names, so that adding them does not grow the table step by step.
+    void Reserve(std::size_t count);
 
 private:
     static std::u16string Folded(const GS::UniString& name);

@@ -23,6 +23,7 @@
 #include <GSRoot/Definitions.hpp>
 #include <GSRoot/UniString.hpp>
 
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <vector>
@@ -116,6 +117,8 @@ public:
     // names unique), and the counters (never below what is in use, at most MaxAttributeIndex + 1). Throw
     // Bench::Error.
     void InsertLayer(Layer layer);
+    // Makes room for `count` more layers, for a load that knows how many it inserts.
+    void ReserveLayers(std::size_t count);
     void InsertCombination(LayerCombination combination);
     // Makes the combination current (0: none) as it was saved: the layers are left as they are.
     void RestoreCurrent(API_AttributeIndex index);
