@@ -48,8 +48,13 @@ TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
         GSErrCode expected;
     };
     const Case cases[] = {
-        {"ERDGESCHOSS", APIERR_NAMEINUSE}, {"erdgeschoss", APIERR_NAMEINUSE}, {"STRASSE", APIERR_NAMEINUSE},
-        {"Erdgeschoss ", NoError},         {"Obergeschoss", NoError},         {"", APIERR_BADPARS},
+        {"ERDGESCHOSS", APIERR_NAMEINUSE},
+        {"erdgeschoss", APIERR_NAMEINUSE},
+        {"STRASSE", APIERR_NAMEINUSE},
+        {"Erdge\u017Fchoss", APIERR_NAMEINUSE}, // a long s folds to "s": not ASCII, but its folding is
+        {"Erdgeschoss ", NoError},
+        {"Obergeschoss", NoError},
+        {"", APIERR_BADPARS},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);

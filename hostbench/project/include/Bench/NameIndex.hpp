@@ -27,10 +27,15 @@ public:
     void Reserve(std::size_t count);
 
 private:
-    static std::u16string Folded(const GS::UniString& name);
+    // The key of a name: its full case folding as bytes. A folding that is ASCII is its own bytes, which a
+    // string of up to 15 keeps without allocating; any other is NonAsciiMark and its UTF-16 units' bytes, so
+    // that two names share a key exactly when their foldings are equal.
+    static std::string KeyOf(const GS::UniString& name);
     static std::u16string FoldedByIcu(const GS::UniString& name);
+    static std::string KeyOfFolding(const std::u16string& folded);
+    static constexpr char NonAsciiMark = '\xFF'; // no byte of an ASCII key
 
-    std::unordered_map<std::u16string, API_AttributeIndex> indices;
+    std::unordered_map<std::string, API_AttributeIndex> indices;
 };
 
 } // namespace Bench
