@@ -19,6 +19,12 @@ double Fastest(const std::vector<double>& values) {
 void RunTimed(const Registration& registration, benchmark::State& state) {
     try {
         const std::unique_ptr<Measured> measured = registration.make();
+        // As for counting: one run to warm up, so that no repetition times the first touch of the blocks its
+        // setup left to the heap, and the contenders meet a heap in the same state.
+        if (registration.warmUp) {
+            measured->Run();
+            measured->Between();
+        }
         for (auto _ : state) {
             measured->Run();
             if (registration.between) {

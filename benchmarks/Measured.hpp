@@ -38,6 +38,7 @@ struct Registration {
     bool countInstructions = false;
     int iterations = 0;  // fixed iterations a repetition (for large setups); 0: Google Benchmark's choice
     int repetitions = 0; // fixed repetitions (for long runs); 0: as the command line says
+    bool warmUp = true;  // one run before the timed ones; false for work that sets itself up in each run
 };
 
 class Registry {

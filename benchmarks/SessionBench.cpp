@@ -124,7 +124,8 @@ void AddSessionBenchmarks(Registry& registry) {
                               .between = false,
                               .countInstructions = false,
                               .iterations = 1,
-                              .repetitions = 1});
+                              .repetitions = 1,
+                              .warmUp = false});
 }
 
 } // namespace Benchmarks
