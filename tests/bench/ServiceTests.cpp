@@ -229,6 +229,47 @@ TEST(BenchServices, ModifyWritesTheRecordAsGivenAndTheTranscriptSaysWhatChanged)
     HasLine(probe.host, LineKind::Service, "  no layer changes");
 }
 
+// The host stores a table's states ascending by layer, whether the project numbers its layers 1 to N or not;
+// a state for an index that names no layer is kept among them.
+TEST(BenchServices, ModifyStoresTheTablesStatesByLayer) {
+    struct Case {
+        const char* what;
+        bool deleteSecondLayer;
+        std::initializer_list<LayerState> table;
+        std::vector<API_AttributeIndex> stored; // the layers of the states stored, in order
+    };
+    const API_LayerStat hidden{API_LayerFlag_Hidden, 0, 1};
+    const Case cases[] = {
+        {"every layer of 1 to 3", false, {{3, hidden}, {1, hidden}, {2, hidden}}, {1, 2, 3}},
+        {"some layers of 1 to 3", false, {{3, hidden}, {1, hidden}}, {1, 3}},
+        {"three states, one for no layer", false, {{9, hidden}, {1, hidden}, {2, hidden}}, {1, 2, 9}},
+        {"every layer of 1 and 3", true, {{3, hidden}, {1, hidden}}, {1, 3}},
+        {"a state for the deleted layer", true, {{3, hidden}, {2, hidden}}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!TableRows::Selected(c.what))
+            continue;
+        RunningProbe probe(SmallProject());
+        if (c.deleteSecondLayer)
+            probe.host.GetProject().DeleteLayer(2);
+        API_Attribute attribute = Request(API_LayerCombID, 2);
+        ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
+        API_LayerStatTable states = Table(c.table);
+        API_AttributeDefExt defs{};
+        defs.layerStats = &states;
+
+        ASSERT_EQ(probe.Table().modifyAttribute(&attribute, &defs), NoError);
+
+        std::vector<API_AttributeIndex> stored;
+        for (const LayerState& state : probe.host.GetProject().FindCombination(2)->states) {
+            stored.push_back(state.layer);
+            EXPECT_EQ(state.stat.flags, API_LayerFlag_Hidden);
+        }
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
 TEST(BenchServices, AnUnreservedCombinationOfASharedProjectStaysByteForByte) {
     RunningProbe probe(SmallProject());
     probe.host.GetProject().SetShared(true);

@@ -54,10 +54,33 @@ std::string IndexText(const Project& project, API_AttrTypeID type, API_Attribute
 // layers give the order, so that a table of every layer needs no sort; entries for no layer are sorted in.
 // The caller's table is walked once, in its own order, and its entries are placed by layer index: looking
 // each layer up in it instead is a random walk through memory that a large project's table no longer fits.
+// Most projects number their layers 1 to N, and a store's table has an entry for each: then every entry has
+// its place in the states at once, with no map of indices and no second walk through the layers. Nothing
+// when the project or the table is any other.
+std::optional<std::vector<LayerState>> StatesOfEveryNumberedLayer(const Project& project,
+                                                                  const API_LayerStatTable& table) {
+    const std::vector<Layer>& layers = project.Layers();
+    const std::size_t count = layers.size();
+    // Ascending and unique, from 1 to N with N of them: the indices are exactly 1 to N.
+    if (count == 0 || table.GetSize() != count || layers.front().index != 1 ||
+        static_cast<std::size_t>(layers.back().index) != count)
+        return std::nullopt;
+    std::vector<LayerState> states(count);
+    for (const auto& entry : table) {
+        if (entry.key < 1 || static_cast<std::size_t>(entry.key) > count)
+            return std::nullopt;
+        // The table holds each key once, so that N keys from 1 to N fill every place.
+        states[static_cast<std::size_t>(entry.key) - 1] = LayerState{entry.key, entry.value};
+    }
+    return states;
+}
+
 std::optional<std::vector<LayerState>> StatesOf(const Project& project, const API_AttributeDefExt* defs) {
     if (defs == nullptr || defs->layerStats == nullptr)
         return std::nullopt;
     const API_LayerStatTable& table = *defs->layerStats;
+    if (std::optional<std::vector<LayerState>> states = StatesOfEveryNumberedLayer(project, table))
+        return states;
     API_AttributeIndex highestLayer = 0;
     for (const Layer& layer : project.Layers())
         highestLayer = std::max(highestLayer, layer.index);
