@@ -6,13 +6,18 @@
 
 #include <CLI/CLI.hpp>
 #include <DG/Picture.hpp>
+#include <Validate/Isolation.hpp>
 
 #include <iostream>
+#include <string_view>
 
 // The sessions catch what a script or a project file can cause; what still escapes is a fault of the option
 // table or an exhausted memory, and ends the process with the exception's message.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
+    // The validator starts qmr-host again for each check, with a flag no one types.
+    if (argc == 3 && std::string_view(argv[1]) == Validate::ChildFlag)
+        Validate::RunAsChild(argv[2]);
     CLI::App app{"qmr-host: loads Quillmere.apx as the host does and plays scripts against it.\n"
                  "Without a command it plays the demo on the sample project.",
                  "qmr-host"};
