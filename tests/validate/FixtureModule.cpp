@@ -13,10 +13,17 @@
 #include <GSRoot/MemoryManager.hpp>
 #include <RS/RS.hpp>
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -68,6 +75,17 @@ public:
         if (ev.GetSource()->GetId() == 2)
             throw std::runtime_error("the fixture's second button gives up");
 #endif
+#if defined(FIXTURE_CALLS_EXIT)
+        // The first button was meant to close the palette.
+        if (ev.GetSource()->GetId() == 1)
+            std::exit(0);
+#endif
+#if defined(FIXTURE_HANGS_IN_NOTIFICATION)
+        // The first button waits for a notice that never comes.
+        if (ev.GetSource()->GetId() == 1)
+            while (true)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#endif
     }
 };
 
@@ -77,6 +95,59 @@ FixturePalette& ThePalette() {
 }
 
 bool showOnRestore = false;
+
+// What the fixture counts of the host's messages, rebuilt by the notice command.
+struct NoticeBoard {
+    int messages = 0;
+};
+std::unique_ptr<NoticeBoard> board;
+
+#if defined(FIXTURE_CRASHES_AT_UNLOAD)
+// Says goodbye at unload through a pointer nobody set.
+struct Farewell {
+    ~Farewell() {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+} farewell;
+#endif
+
+// A refused registration goes to the debug log with its code: the host learns of it there.
+GSErrCode Reported([[maybe_unused]] const char* what, GSErrCode code) {
+#if !defined(FIXTURE_IGNORES_REFUSED_REGISTRATION)
+    if (code != NoError)
+        DBPrintf("fixture: %s failed with %d\n", what, static_cast<int>(code));
+#endif
+    return code;
+}
+
+// The notice command: a background helper that shows the notice (and is never waited for), the notice's log
+// opened anew each time, and the board rebuilt around the alert.
+void ShowNotice() {
+#if defined(FIXTURE_FORKS_CHILD)
+    if (fork() == 0) {
+        if (const char* file = std::getenv("QMR_FIXTURE_CHILD_PIDS"))
+            if (FILE* pids = std::fopen(file, "a")) {
+                std::fprintf(pids, "%d\n", static_cast<int>(getpid()));
+                std::fclose(pids);
+            }
+        sleep(60);
+        _exit(0);
+    }
+#endif
+#if defined(FIXTURE_LEAKS_PER_COMMAND)
+    static_cast<void>(std::fopen("/dev/null", "r"));
+#endif
+#if defined(FIXTURE_CORRUPTS_ON_REENTRY)
+    // The board goes before the alert and comes back after it: a message while the alert waits finds none.
+    board.reset();
+    DG::Alert(OwnResources().module, NoticeAlert, "", "", "", "");
+    board = std::make_unique<NoticeBoard>();
+#else
+    DG::Alert(OwnResources().module, NoticeAlert, "", "", "", "");
+    board = std::make_unique<NoticeBoard>();
+#endif
+}
 
 void Show(bool checked) {
     HostSetMenuItemFlags(API_MenuItemRef{PaletteMenu, 1}, checked ? API_MenuItemChecked : 0);
@@ -90,7 +161,7 @@ GSErrCode MenuHandler(const API_MenuParams* params) {
     if (params->menuResID == PaletteMenu)
         Show(!ThePalette().IsVisible());
     else if (params->menuResID == NoticeMenu)
-        DG::Alert(OwnResources().module, NoticeAlert, "", "", "", "");
+        ShowNotice();
     return NoError;
 }
 
@@ -101,6 +172,15 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32) {
 #if defined(FIXTURE_INSTALLS_SIGNAL_HANDLER)
     if (event == 0x00000002)
         std::signal(SIGTERM, &IgnoreSignal);
+#endif
+#if defined(FIXTURE_BLOCKS_SIGNALS)
+    // Keeps an interrupt out of the refresh, and never lets it in again.
+    if (event == 0x00000002) {
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+    }
 #endif
 #if defined(FIXTURE_HANGS_IN_EVENT)
     // A bit the fixture never subscribed to: only a host that sends every value finds this.
@@ -114,6 +194,12 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32) {
 GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result) {
     if (referenceID != PaletteReference)
         return NoError;
+#if defined(FIXTURE_PRINTS_OUTPUT)
+    std::printf("fixture: palette message %d\n", static_cast<int>(message));
+    std::fprintf(stderr, "==1==ERROR: AddressSanitizer: (no such thing: the fixture prints this itself)\n");
+    std::fflush(nullptr);
+#endif
+    ++board->messages;
     switch (message) {
     case 1:
     case 2:
@@ -127,6 +213,12 @@ GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID message, UInt8
         if (showOnRestore)
             ThePalette().Show();
         break;
+    case 4:
+        ThePalette().DisableItems();
+        break;
+    case 5:
+        ThePalette().EnableItems();
+        break;
     case 6:
         showOnRestore = true;
         Show(true);
@@ -134,7 +226,7 @@ GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID message, UInt8
     case 7:
         *result = ThePalette().IsVisible() ? 1 : 0;
         break;
-#if defined(FIXTURE_CRASHES_ON_MESSAGE)
+#if defined(FIXTURE_CRASHES_ON_MESSAGE) || defined(FIXTURE_PRINTS_OUTPUT)
     case 8:
         // A message the fixture does not know, answered by writing through a pointer it never set.
         {
@@ -143,7 +235,20 @@ GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID message, UInt8
         }
         break;
 #endif
+#if defined(FIXTURE_OVERFLOWS_HEAP)
+    case 8: {
+        // A message the fixture does not know, kept in a buffer one byte too short.
+        char* kept = new char[8];
+        kept[8] = 1;
+        delete[] kept;
+        break;
+    }
+#endif
     default:
+#if defined(FIXTURE_OVERRUNS_RESULT_BYTE)
+        // Every message it does not know is answered with 0, written as the 32-bit value it takes it for.
+        *reinterpret_cast<UInt32*>(result) = 0;
+#endif
         break;
     }
     return NoError;
@@ -154,6 +259,14 @@ Int32 DescribeAddOn(API_AddOnDescription* description) {
         return API_AddOnLoad_Declined;
     RSGetIndString_ParamAdapter(&description->name, 32000, 1, OwnResources().module);
     RSGetIndString_ParamAdapter(&description->description, 32000, 2, OwnResources().module);
+#if defined(FIXTURE_OVERRUNS_DESCRIPTION)
+    // The record as the fixture's first version knew it, with a version field after the texts.
+    struct FirstDescription {
+        API_AddOnDescription texts;
+        Int64 version;
+    };
+    reinterpret_cast<FirstDescription*>(description)->version = 1;
+#endif
     return API_AddOnLoad_Normal;
 }
 
@@ -165,8 +278,14 @@ GSErrCode RegisterInterface(void*) {
     if (++registrations > 1)
         throw std::logic_error("the fixture's menus are registered already");
 #endif
-    ACAPI_Register_Menu(PaletteMenu, 0, API_MenuPlacement_Window, 0);
-    return ACAPI_Register_Menu(NoticeMenu, 0, API_MenuPlacement_Tools, 0);
+    Reported("ACAPI_Register_Menu", ACAPI_Register_Menu(PaletteMenu, 0, API_MenuPlacement_Window, 0));
+#if defined(FIXTURE_REGISTERS_MENU_TWICE)
+    // The line above, copied and never changed: the palette's menu again, the notice's never.
+    ACAPI_Register_Menu(PaletteMenu, 0, API_MenuPlacement_Tools, 0);
+    return NoError;
+#else
+    return Reported("ACAPI_Register_Menu", ACAPI_Register_Menu(NoticeMenu, 0, API_MenuPlacement_Tools, 0));
+#endif
 }
 
 GSErrCode Initialize(void*) {
@@ -178,6 +297,12 @@ GSErrCode Initialize(void*) {
 #if defined(FIXTURE_CHANGES_LOCALE)
     std::setlocale(LC_ALL, "C.UTF-8");
 #endif
+#if defined(FIXTURE_CHANGES_WORKING_DIRECTORY)
+    // Its files are found from its own folder.
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&OwnAddress), &self) != 0 && self.dli_fname != nullptr)
+        std::filesystem::current_path(std::filesystem::path(self.dli_fname).parent_path());
+#endif
 #if defined(FIXTURE_READS_HOST_TABLE_AFTER_RELEASE)
     // Initialised again after a release, it installs its handler through the table the host handed over.
     if (released) {
@@ -185,11 +310,13 @@ GSErrCode Initialize(void*) {
         return hostTable->installMenuHandler(PaletteMenu, &MenuHandler);
     }
 #endif
-    ACAPI_Install_MenuHandler(PaletteMenu, &MenuHandler);
-    ACAPI_Install_MenuHandler(NoticeMenu, &MenuHandler);
-    ACAPI_Notify_CatchProjectEvent(EventMask, &EventHandler);
-    return ACAPI_RegisterModelessWindow(PaletteReference, &PaletteCallback, 0x3F7,
-                                        GS::Guid("6E0F2A51-8C3B-4D17-9A2E-5B7C1D3F4E60"));
+    board = std::make_unique<NoticeBoard>();
+    Reported("ACAPI_Install_MenuHandler", ACAPI_Install_MenuHandler(PaletteMenu, &MenuHandler));
+    Reported("ACAPI_Install_MenuHandler", ACAPI_Install_MenuHandler(NoticeMenu, &MenuHandler));
+    Reported("ACAPI_Notify_CatchProjectEvent", ACAPI_Notify_CatchProjectEvent(EventMask, &EventHandler));
+    return Reported("ACAPI_RegisterModelessWindow",
+                    ACAPI_RegisterModelessWindow(PaletteReference, &PaletteCallback, 0x3F7,
+                                                 GS::Guid("6E0F2A51-8C3B-4D17-9A2E-5B7C1D3F4E60")));
 }
 
 GSErrCode ReleaseAddOn(void*, void*) {

@@ -1,6 +1,7 @@
 // The host's own life and the module's: loading, hand-over, the four entry points, release and unload.
 #include <Bench/Host.hpp>
 
+#include "GuardedBuffer.hpp"
 #include "HostState.hpp"
 #include "ModuleCall.hpp"
 #include "ServiceTable.hpp"
@@ -163,18 +164,22 @@ void Host::OpenLibrary(const std::filesystem::path& module) {
 
 const API_EntryTable& Host::FetchEntryTable(UInt8 pattern) {
     state->RequireLoaded();
-    std::memset(&state->entries, pattern, sizeof state->entries);
+    GuardedBuffer<API_EntryTable> table;
+    std::memset(&table.Value(), pattern, sizeof(API_EntryTable));
     API_GetExportedFuncAddrsProc* getExported = state->library->GetExportedFuncAddrs();
     CallModule(
         *state, API_GetExportedFuncAddrsName, "entry table",
         [&] {
-            getExported(&state->entries);
+            getExported(&table.Value());
             return 0;
         },
         [&](int) {
-            return "stamps " + Hex32(state->entries.interfaceStamp) + " and " +
-                   std::to_string(state->entries.buildStamp);
+            return "stamps " + Hex32(table.Value().interfaceStamp) + " and " +
+                   std::to_string(table.Value().buildStamp);
         });
+    if (const auto overrun = table.Overrun("the entry table"))
+        state->Violation(std::string(API_GetExportedFuncAddrsName) + " " + *overrun);
+    state->entries = table.Value();
     state->entriesFetched = true;
     return state->entries;
 }
@@ -240,14 +245,17 @@ Int32 Host::Describe() {
     RequireEntryPoints(*state);
     const Phase previous = state->phase;
     state->phase = Phase::Describing;
-    API_AddOnDescription description;
+    GuardedBuffer<API_AddOnDescription> record;
+    const API_AddOnDescription& description = record.Value();
     const auto result = CallModule(
-        *state, "DescribeAddOn", "description", [&] { return state->entries.describeAddOn(&description); },
+        *state, "DescribeAddOn", "description", [&] { return state->entries.describeAddOn(&record.Value()); },
         [&](Int32 code) {
             return std::to_string(code) + " name " + Quoted(description.name.ToUtf8()) + " description " +
                    Quoted(description.description.ToUtf8());
         });
     state->phase = previous;
+    if (const auto overrun = record.Overrun("the description record"))
+        state->Violation("DescribeAddOn " + *overrun);
     state->description = AddOnDescription{result.value_or(API_AddOnLoad_Declined), description.name.ToUtf8(),
                                           description.description.ToUtf8()};
     return state->description.loadBehaviour;

@@ -2,6 +2,7 @@
 // projects opened, services taken out, faults armed.
 #include <Bench/Host.hpp>
 
+#include "GuardedBuffer.hpp"
 #include "HostState.hpp"
 #include "ModuleCall.hpp"
 #include "ServiceTable.hpp"
@@ -209,7 +210,9 @@ PaletteMessageResult Host::SendPaletteMessage(API_PaletteMessageID message, std:
     }
     API_PaletteControlCallbackProc* callback = target->callback;
     const Int32 referenceId = passedReferenceId.value_or(target->referenceId);
-    UInt8 resultByte = PaletteResultByteBefore;
+    GuardedBuffer<UInt8> guarded;
+    UInt8& resultByte = guarded.Value();
+    resultByte = PaletteResultByteBefore;
     const auto result = CallModule(
         *state, "PaletteControlCallback",
         "ref " + std::to_string(referenceId) + ", message " + std::to_string(message),
@@ -220,6 +223,8 @@ PaletteMessageResult Host::SendPaletteMessage(API_PaletteMessageID message, std:
                                          : ", result byte " + std::to_string(static_cast<int>(resultByte));
             return HandlerResult(*state, "PaletteControlCallback", code) + byte;
         });
+    if (const auto overrun = guarded.Overrun("the result byte"))
+        state->Violation("PaletteControlCallback " + *overrun);
     return PaletteMessageResult{result.value_or(APIERR_BADPARS), resultByte,
                                 resultByte != PaletteResultByteBefore};
 }

@@ -13,7 +13,9 @@ std::vector<CheckDefinition> BuildCatalog() {
     std::vector<CheckDefinition> checks;
     AddLoadingChecks(checks);
     AddLifecycleChecks(checks);
+    AddGrowthChecks(checks);
     AddMessageChecks(checks);
+    AddModalChecks(checks);
     AddProcessStateChecks(checks);
     AddSessionChecks(checks);
     AddRandomSessionChecks(checks);

@@ -75,17 +75,6 @@ ChildEnd CheckContext::Isolate(const std::string& unit, const ChildJob& job) {
     return end;
 }
 
-namespace {
-
-// A registering entry point answered as the host expects: 0, and every refusal it met reported.
-std::optional<std::string> Registered(RefusalWatch& refusals, const char* entryPoint, GSErrCode code) {
-    if (auto unreported = refusals.Unreported(entryPoint, code))
-        return unreported;
-    return Expect(entryPoint, code, NoError);
-}
-
-} // namespace
-
 std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host, const std::string& unit) {
     const std::filesystem::path& module = context.GetSettings().module;
     const auto named = [&unit](const char* step) {

@@ -96,6 +96,10 @@ private:
 // The path of the running program, to start it again.
 std::filesystem::path ThisProgram();
 
+// The processes whose parent this process is now, running or ended and not yet reaped, by process id
+// ascending: whatever a module started and left behind shows here.
+std::vector<long> ChildrenOfThisProcess();
+
 // The child's side: what its parent gave it.
 class ParentLink {
 public:

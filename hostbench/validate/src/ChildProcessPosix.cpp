@@ -95,14 +95,17 @@ std::optional<ProcessInfo> ReadProcess(pid_t pid) {
         return std::nullopt;
     ProcessInfo info;
     info.pid = pid;
-    info.parent = static_cast<pid_t>(std::stol(fields[1]));
-    info.started = std::stoull(fields[19]);
+    const auto parse = [](const std::string& field, auto& value) {
+        return std::from_chars(field.data(), field.data() + field.size(), value).ec == std::errc();
+    };
+    if (!parse(fields[1], info.parent) || !parse(fields[19], info.started))
+        return std::nullopt;
     return info;
 }
 
-// This process's children that no ChildProcess owns, started at `since` or later: orphans it adopted.
-std::vector<pid_t> AdoptedChildren(unsigned long long since) {
-    std::vector<pid_t> found;
+// This process's children, started at `since` or later.
+std::vector<ProcessInfo> Children(unsigned long long since) {
+    std::vector<ProcessInfo> found;
     const pid_t self = getpid();
     DIR* proc = opendir("/proc");
     if (proc == nullptr)
@@ -113,13 +116,20 @@ std::vector<pid_t> AdoptedChildren(unsigned long long since) {
         if (std::from_chars(name, name + std::strlen(name), pid).ec != std::errc() || pid <= 0)
             continue;
         const std::optional<ProcessInfo> info = ReadProcess(pid);
-        if (!info || info->parent != self || info->started < since)
-            continue;
-        const std::vector<pid_t>& live = LiveChildren();
-        if (std::find(live.begin(), live.end(), pid) == live.end())
-            found.push_back(pid);
+        if (info && info->parent == self && info->started >= since)
+            found.push_back(*info);
     }
     closedir(proc);
+    return found;
+}
+
+// This process's children that no ChildProcess owns, started at `since` or later: orphans it adopted.
+std::vector<pid_t> AdoptedChildren(unsigned long long since) {
+    std::vector<pid_t> found;
+    const std::vector<pid_t>& live = LiveChildren();
+    for (const ProcessInfo& child : Children(since))
+        if (std::find(live.begin(), live.end(), child.pid) == live.end())
+            found.push_back(child.pid);
     return found;
 }
 
@@ -202,6 +212,14 @@ std::string ChildExit::Describe() const {
 
 std::filesystem::path ThisProgram() {
     return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+std::vector<long> ChildrenOfThisProcess() {
+    std::vector<long> pids;
+    for (const ProcessInfo& child : Children(0))
+        pids.push_back(child.pid);
+    std::sort(pids.begin(), pids.end());
+    return pids;
 }
 
 // ----- The parent's side

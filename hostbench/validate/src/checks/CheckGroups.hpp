@@ -10,7 +10,9 @@ namespace Validate {
 
 void AddLoadingChecks(std::vector<CheckDefinition>& checks);
 void AddLifecycleChecks(std::vector<CheckDefinition>& checks);
+void AddGrowthChecks(std::vector<CheckDefinition>& checks);
 void AddMessageChecks(std::vector<CheckDefinition>& checks);
+void AddModalChecks(std::vector<CheckDefinition>& checks);
 void AddProcessStateChecks(std::vector<CheckDefinition>& checks);
 void AddSessionChecks(std::vector<CheckDefinition>& checks);
 void AddFaultChecks(std::vector<CheckDefinition>& checks);

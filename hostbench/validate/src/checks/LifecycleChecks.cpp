@@ -59,32 +59,18 @@ Outcome LoadCycles(CheckContext& context) {
     quiet.traceServiceCalls = false;
     const auto host = context.MakeHost(Bench::SampleProject(), quiet);
     const int cycles = CycleCounts.At(context.Level());
-    const auto name = [cycles](int cycle) {
-        return "cycle " + std::to_string(cycle) + " of " + std::to_string(cycles + WarmUpCycles);
-    };
-    for (int cycle = 1; cycle <= WarmUpCycles; ++cycle)
-        if (const auto failure = Cycle(context, *host, name(cycle)))
-            return FailedAt(context, *failure);
-    UsageSamples usage{{ResourceUsage::Measure()}, {0}};
-    for (int cycle = 1; cycle <= cycles; ++cycle) {
-        if (const auto failure = Cycle(context, *host, name(WarmUpCycles + cycle)))
-            return FailedAt(context, *failure);
-        if (SampleDue(cycle, cycles)) {
-            usage.samples.push_back(ResourceUsage::Measure());
-            usage.cyclesBefore.push_back(cycle);
-        }
-    }
-    if (const auto grown = Growth(usage))
+    const Repetition repetition = Repeat(WarmUpCycles, cycles, [&](int cycle) {
+        return Cycle(context, *host,
+                     "cycle " + std::to_string(cycle) + " of " + std::to_string(cycles + WarmUpCycles));
+    });
+    if (repetition.failure)
+        return FailedAt(context, *repetition.failure);
+    if (repetition.grown)
         return Outcome::Fail("the process holds more after each " +
                              std::to_string(cycles / SegmentCount(cycles)) + " of " + std::to_string(cycles) +
-                             " cycles: " + *grown);
-    const ResourceUsage& last = usage.samples.back();
-    return Outcome::Pass(
-        std::to_string(cycles) + " cycles after " + std::to_string(WarmUpCycles) +
-        " to warm up: " + std::to_string(last.heapBlocks) + " heap blocks, " +
-        std::to_string(last.openFiles) + " open files, " + std::to_string(last.mappedRegions) +
-        (MappedRegionsJudged ? " mapped regions, " : " mapped regions (not judged: the sanitizer's), ") +
-        std::to_string(last.threads) + " threads throughout");
+                             " cycles: " + *repetition.grown);
+    return Outcome::Pass(std::to_string(cycles) + " cycles after " + std::to_string(WarmUpCycles) +
+                         " to warm up: " + UsageWords(repetition.last) + " throughout");
 }
 
 // After a release, the host calls the entry points again and so initialises the module anew; it must work

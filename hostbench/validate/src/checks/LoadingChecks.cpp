@@ -1,6 +1,7 @@
 // Loading: the steps in which the host takes the module up, and the entry points before the hand-over.
 #include "CheckGroups.hpp"
 #include "EntryTable.hpp"
+#include "Refusals.hpp"
 #include "Steps.hpp"
 
 #include <Bench/Error.hpp>
@@ -29,6 +30,7 @@ std::string WhatWasRegistered(const Bench::Host& host) {
 Outcome LoadingSteps(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
     const std::filesystem::path& module = context.GetSettings().module;
+    RefusalWatch refusals(*host);
     std::string described;
     const std::pair<const char*, std::function<std::optional<std::string>()>> steps[] = {
         {"loading the module file",
@@ -47,8 +49,8 @@ Outcome LoadingSteps(CheckContext& context) {
              return std::nullopt;
          }},
         {"RegisterInterface",
-         [&] { return Expect("RegisterInterface", host->RegisterInterface(), NoError); }},
-        {"Initialize", [&] { return Expect("Initialize", host->Initialize(), NoError); }},
+         [&] { return Registered(refusals, "RegisterInterface", host->RegisterInterface()); }},
+        {"Initialize", [&] { return Registered(refusals, "Initialize", host->Initialize()); }},
         {"ReleaseAddOn", [&] { return Expect("ReleaseAddOn", host->Release(), NoError); }},
     };
     std::string registered;
@@ -159,6 +161,74 @@ Outcome EntryTable(CheckContext& context) {
         ", four entry points in the module, 76 reserved bytes 0, nothing written past the table");
 }
 
+// How often the module calls each registration service while it loads, from a plain load.
+std::vector<std::pair<Bench::Operation, UInt32>> RegistrationCalls(CheckContext& context) {
+    const auto host = context.MakeHost(Bench::SampleProject());
+    RegistrationCounter counter(*host);
+    if (auto why = LoadCleanly(context, *host, "a plain load, counting the registrations"))
+        throw std::runtime_error(*why);
+    return counter.Counts();
+}
+
+// One registration refused: the entry point that met it reports it, and the module goes as usual.
+std::optional<std::string> RefusedOnce(CheckContext& context, Bench::Operation operation, UInt32 call) {
+    const std::string name =
+        std::string(Bench::OperationName(operation)) + ", call " + std::to_string(call) + " refused";
+    const auto host = context.MakeHost(Bench::SampleProject());
+    Bench::FaultRule rule;
+    rule.codes = {APIERR_BADPARS};
+    host->ArmFaultOnCall(operation, call, rule);
+    RefusalWatch refusals(*host);
+    const std::filesystem::path& module = context.GetSettings().module;
+    const std::pair<const char*, std::function<std::optional<std::string>()>> steps[] = {
+        {"loading the module file",
+         [&]() -> std::optional<std::string> {
+             host->Open(module);
+             return std::nullopt;
+         }},
+        {"SetImportedFuncAddrs", [&] { return Expect("SetImportedFuncAddrs", host->HandOver(), NoError); }},
+        {"DescribeAddOn",
+         [&]() -> std::optional<std::string> {
+             host->Describe();
+             return std::nullopt;
+         }},
+        {"RegisterInterface",
+         [&] { return refusals.Unreported("RegisterInterface", host->RegisterInterface()); }},
+        {"Initialize", [&] { return refusals.Unreported("Initialize", host->Initialize()); }},
+        {"ReleaseAddOn",
+         [&]() -> std::optional<std::string> {
+             host->Release();
+             return std::nullopt;
+         }},
+        {"unloading",
+         [&]() -> std::optional<std::string> {
+             host->Unload();
+             return std::nullopt;
+         }},
+    };
+    for (const auto& [what, step] : steps)
+        if (auto failure = RunStep(context, *host, name + ": " + what, step))
+            return failure;
+    return std::nullopt;
+}
+
+// Every registration the module makes while it loads, refused in turn by the host: each entry point that
+// met a refusal says so, by its code or in the debug log.
+Outcome RefusedRegistrations(CheckContext& context) {
+    const auto calls = RegistrationCalls(context);
+    std::size_t refused = 0;
+    std::string counts;
+    for (const auto& [operation, count] : calls) {
+        for (UInt32 call = 1; call <= count; ++call, ++refused)
+            if (const auto failure = RefusedOnce(context, operation, call))
+                return FailedAt(context, *failure);
+        counts +=
+            (counts.empty() ? "" : ", ") + std::to_string(count) + " of " + Bench::OperationName(operation);
+    }
+    return Outcome::Pass(std::to_string(refused) + " registrations refused in turn (" + counts +
+                         "): each reported by the entry point that met it");
+}
+
 } // namespace
 
 void AddLoadingChecks(std::vector<CheckDefinition>& checks) {
@@ -181,6 +251,12 @@ void AddLoadingChecks(std::vector<CheckDefinition>& checks) {
                                   "and no service is called in a phase the host forbids.",
                         .needsCleanLoad = false,
                         .run = LoadingSteps});
+    checks.push_back(CheckDefinition{
+        .name = "loading.refusals",
+        .proves = "Every registration the module makes while it loads, refused by the host in "
+                  "turn, is reported by the entry point that met it: by a code other than 0, or "
+                  "by a line in the debug log that gives the refused code.",
+        .run = RefusedRegistrations});
     checks.push_back(
         CheckDefinition{.name = "loading.before-hand-over",
                         .proves = "Entry points called before the service table is handed over do nothing "

@@ -1,5 +1,7 @@
 #include "Refusals.hpp"
 
+#include "Steps.hpp"
+
 #include <Bench/HostCode.hpp>
 #include <Bench/Operation.hpp>
 
@@ -15,11 +17,18 @@ constexpr Bench::Operation Registrations[] = {
     Bench::Operation::RegisterMenu, Bench::Operation::InstallMenuHandler, Bench::Operation::CatchProjectEvent,
     Bench::Operation::RegisterModelessWindow};
 
-bool IsRegistration(const std::string& call) {
-    return std::any_of(std::begin(Registrations), std::end(Registrations), [&](Bench::Operation operation) {
+// The registration service a "host" line is of.
+std::optional<Bench::Operation> RegistrationOf(const std::string& call) {
+    for (const Bench::Operation operation : Registrations) {
         const std::string name = Bench::OperationName(operation);
-        return call.size() > name.size() && call.starts_with(name) && call[name.size()] == '(';
-    });
+        if (call.size() > name.size() && call.starts_with(name) && call[name.size()] == '(')
+            return operation;
+    }
+    return std::nullopt;
+}
+
+bool IsRegistration(const std::string& call) {
+    return RegistrationOf(call).has_value();
 }
 
 // Whether a log line gives the code, in decimal or in hexadecimal.
@@ -79,6 +88,44 @@ std::optional<std::string> RefusalWatch::Unreported(const char* entryPoint, GSEr
         return std::nullopt;
     return std::string(entryPoint) + " returned 0 after the host refused " + unreported->call + " with " +
            Bench::FormatHostCode(unreported->code) + ", and wrote nothing of it to the debug log";
+}
+
+} // namespace Validate
+
+namespace Validate {
+
+RegistrationCounter::RegistrationCounter(Bench::Host& host) : host(host) {
+    host.GetTranscript().AddListener(this);
+}
+
+RegistrationCounter::~RegistrationCounter() {
+    host.GetTranscript().RemoveListener(this);
+}
+
+void RegistrationCounter::LineAdded(const Bench::Line& line) {
+    if (line.kind != Bench::LineKind::Service)
+        return;
+    const std::optional<Bench::Operation> operation = RegistrationOf(line.text);
+    if (!operation)
+        return;
+    const auto counted = std::find_if(counts.begin(), counts.end(),
+                                      [&](const auto& each) { return each.first == *operation; });
+    if (counted != counts.end())
+        ++counted->second;
+    else
+        counts.emplace_back(*operation, 1);
+}
+
+std::vector<std::pair<Bench::Operation, UInt32>> RegistrationCounter::Counts() const {
+    std::vector<std::pair<Bench::Operation, UInt32>> sorted = counts;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::optional<std::string> Registered(RefusalWatch& refusals, const char* entryPoint, GSErrCode code) {
+    if (auto unreported = refusals.Unreported(entryPoint, code))
+        return unreported;
+    return Expect(entryPoint, code, NoError);
 }
 
 } // namespace Validate

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <Bench/Host.hpp>
+#include <Bench/Operation.hpp>
 
 #include <optional>
 #include <string>
@@ -38,6 +39,27 @@ private:
     Bench::Host& host;
     std::vector<Refusal> refusals;
 };
+
+// How often each registration service is called, by the "host" lines of the transcript.
+class RegistrationCounter : public Bench::TranscriptListener {
+public:
+    explicit RegistrationCounter(Bench::Host& host);
+    ~RegistrationCounter() override;
+    RegistrationCounter(const RegistrationCounter&) = delete;
+    RegistrationCounter& operator=(const RegistrationCounter&) = delete;
+
+    void LineAdded(const Bench::Line& line) override;
+    // Each registration service with the calls it had, those without any left out, in slot order.
+    std::vector<std::pair<Bench::Operation, UInt32>> Counts() const;
+
+private:
+    Bench::Host& host;
+    std::vector<std::pair<Bench::Operation, UInt32>> counts;
+};
+
+// A registering entry point answered as the host expects of a plain load: 0, and every refusal it met
+// reported. Nothing, or what is wrong.
+std::optional<std::string> Registered(RefusalWatch& refusals, const char* entryPoint, GSErrCode code);
 
 // The service call and its result in a "host" line of the transcript: "HostRegisterMenu(...) -> 0x81060002
 // = ..." gives the call's text up to its arguments' end and the code. Nothing for any other line.

@@ -92,4 +92,30 @@ std::optional<std::string> Growth(const UsageSamples& usage) {
     return grown;
 }
 
+Repetition Repeat(int warmUp, int times, const std::function<std::optional<std::string>(int n)>& once) {
+    Repetition repetition;
+    for (int n = 1; n <= warmUp; ++n)
+        if ((repetition.failure = once(n)))
+            return repetition;
+    UsageSamples usage{{ResourceUsage::Measure()}, {0}};
+    for (int n = 1; n <= times; ++n) {
+        if ((repetition.failure = once(warmUp + n)))
+            return repetition;
+        if (SampleDue(n, times)) {
+            usage.samples.push_back(ResourceUsage::Measure());
+            usage.cyclesBefore.push_back(n);
+        }
+    }
+    repetition.grown = Growth(usage);
+    repetition.last = usage.samples.back();
+    return repetition;
+}
+
+std::string UsageWords(const ResourceUsage& usage) {
+    return std::to_string(usage.heapBlocks) + " heap blocks, " + std::to_string(usage.openFiles) +
+           " open files, " + std::to_string(usage.mappedRegions) +
+           (MappedRegionsJudged ? " mapped regions, " : " mapped regions (not judged: the sanitizer's), ") +
+           std::to_string(usage.threads) + " threads";
+}
+
 } // namespace Validate

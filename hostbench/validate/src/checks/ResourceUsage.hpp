@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,5 +52,20 @@ bool SampleDue(int cycle, int cycles);
 // count only over 100 cycles or more, and only when they grow by at least a chunk a cycle: fragmentation
 // moves them a little. Mapped regions count only where MappedRegionsJudged.
 std::optional<std::string> Growth(const UsageSamples& usage);
+
+// What repeating an action came to: the first failure of one repetition, or what grew throughout.
+struct Repetition {
+    std::optional<std::string> failure;
+    std::optional<std::string> grown;
+    ResourceUsage last; // the last sample
+};
+
+// Runs `once(n)` (n from 1) `warmUp` times and then `times` times more, measuring after the warm-up and at
+// the end of each segment; `once` returns what went wrong, if anything, and the repeating stops there.
+Repetition Repeat(int warmUp, int times, const std::function<std::optional<std::string>(int n)>& once);
+
+// "20 heap blocks, 5 open files, 343 mapped regions, 1 threads", with mapped regions said to be not judged
+// where they are not.
+std::string UsageWords(const ResourceUsage& usage);
 
 } // namespace Validate

@@ -1,6 +1,7 @@
 #include "Steps.hpp"
 
 #include <Bench/Error.hpp>
+#include <Bench/Events.hpp>
 #include <Bench/HostCode.hpp>
 #include <DG/Driver.hpp>
 
@@ -41,6 +42,24 @@ std::optional<std::string> Expect(const char* call, Int32 code, Int32 expected) 
         return std::nullopt;
     return std::string(call) + " returned " + Bench::FormatHostCode(code) + ", the host expects " +
            Bench::FormatHostCode(expected);
+}
+
+std::vector<std::pair<std::string, std::function<void()>>> HostActions(Bench::Host& host) {
+    std::vector<std::pair<std::string, std::function<void()>>> actions;
+    for (const Bench::NamedProjectEvent& event : Bench::NamedProjectEvents())
+        if ((host.EventMask() & event.value) != 0)
+            actions.emplace_back(std::string("event ") + event.name,
+                                 [&host, value = event.value] { host.SendEvent(value); });
+    for (const Bench::ModelessWindow& window : host.ModelessWindows())
+        for (const API_PaletteMessageID message : {6, 4, 5, 7, 2, 3, 1})
+            actions.emplace_back(
+                "palette message " + std::to_string(message) + " to window " +
+                    std::to_string(window.referenceId),
+                [&host, message, id = window.referenceId] { host.SendPaletteMessage(message, id); });
+    for (const Bench::Menu& menu : host.Menus())
+        actions.emplace_back("menu " + std::to_string(menu.resourceId) + " \"" + menu.text + "\"",
+                             [&host, id = menu.resourceId] { host.RunMenu(id); });
+    return actions;
 }
 
 // ----- Closing what opens

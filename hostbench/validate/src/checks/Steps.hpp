@@ -24,6 +24,10 @@ std::string Hex32(UInt32 value);
 // "0x81060001 = -2130313215 (APIERR_NOTHANDEDOVER)" unless `code` is `expected`.
 std::optional<std::string> Expect(const char* call, Int32 code, Int32 expected);
 
+// What the host does to a running module by itself, each once: every subscribed named event, the palette
+// messages 1 to 7 to each registered window (showing first), every menu command; by name.
+std::vector<std::pair<std::string, std::function<void()>>> HostActions(Bench::Host& host);
+
 // While alive, answers every alert the module shows with its first button and closes every modal dialog it
 // opens (its close box, then a button that cancels), so that checks which are not about windows can run
 // menu commands.
