@@ -61,10 +61,11 @@ std::vector<std::string> CheckContext::RecentLines(std::size_t count) const {
     return channel.RecentLines(count);
 }
 
-ChildEnd CheckContext::Isolate(const std::string& unit, const ChildJob& job) {
+ChildEnd CheckContext::Isolate(const std::string& unit, const ChildJob& job,
+                               std::optional<std::chrono::milliseconds> limit) {
     channel.Unit(unit, true);
     ChildTask task{job, settings, ChildLimits{}, nullptr};
-    task.limits.unit = settings.unitLimit;
+    task.limits.unit = limit.value_or(settings.unitLimit);
     // Each unit the child begins is progress of this one's: the parent's limit starts anew with it.
     task.onUnit = [this, &unit](const std::string& childUnit) {
         channel.Unit(unit + ", " + childUnit, true);
@@ -73,6 +74,27 @@ ChildEnd CheckContext::Isolate(const std::string& unit, const ChildJob& job) {
     childrenPeakKiB = std::max(childrenPeakKiB, end.peakKiB);
     Unit(unit);
     return end;
+}
+
+void CheckContext::IsolateEach(const std::vector<std::pair<std::string, ChildJob>>& jobs,
+                               const std::function<bool(std::size_t, ChildEnd)>& ended) {
+    std::vector<ChildTask> tasks;
+    tasks.reserve(jobs.size());
+    for (const auto& [unit, job] : jobs) {
+        ChildTask task{job, settings, ChildLimits{}, nullptr};
+        task.limits.unit = settings.unitLimit;
+        task.onUnit = [this, &unit = unit](const std::string& childUnit) {
+            channel.Unit(unit + ", " + childUnit, true);
+        };
+        tasks.push_back(std::move(task));
+    }
+    RunAllIsolated(
+        tasks, settings.parallelChildren,
+        [this, &jobs](std::size_t index) { channel.Unit(jobs[index].first, true); },
+        [this, &ended](std::size_t index, ChildEnd end) {
+            childrenPeakKiB = std::max(childrenPeakKiB, end.peakKiB);
+            return ended(index, std::move(end));
+        });
 }
 
 std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host, const std::string& unit) {
@@ -106,6 +128,17 @@ std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host,
     if (host.GetPhase() != Bench::Phase::Running)
         return std::string("the module is not running after Initialize");
     return std::nullopt;
+}
+
+Outcome ChildWentWrong(const ChildEnd& end, const std::string& what) {
+    Outcome outcome;
+    outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
+    outcome.detail = what + end.why;
+    outcome.lastLines = end.lastLines;
+    outcome.output = end.output;
+    outcome.sanitizerReport = end.sanitizerReport;
+    outcome.signal = end.signal;
+    return outcome;
 }
 
 Outcome NotLoadedAsBefore(const std::string& why) {

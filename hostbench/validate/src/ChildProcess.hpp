@@ -80,8 +80,9 @@ public:
     void End();
 
     // Waits for the child to end (at once after End), ends whatever of its tree still runs, and says how the
-    // child ended. Once.
-    ChildExit Reap();
+    // child ended. Once. `treeEnded`: the child said it ended its own tree before it left (EndOwnTree); when
+    // it then left with exit code 0, nothing of its tree is looked for beyond its group.
+    ChildExit Reap(bool treeEnded = false);
 
     // Waits until one of `children` has something to read or has ended, or `most` has passed.
     static void WaitForAny(std::span<ChildProcess* const> children, std::chrono::milliseconds most);

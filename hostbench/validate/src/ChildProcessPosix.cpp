@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 
@@ -74,10 +74,17 @@ struct ProcessInfo {
 // Fields 4 (the parent) and 22 (the start time) of /proc/PID/stat; the name in field 2 may hold anything but
 // ends at the last ')'.
 std::optional<ProcessInfo> ReadProcess(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text))
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
+    char buffer[1024];
+    const ssize_t length = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (length <= 0)
+        return std::nullopt;
+    const std::string text(buffer, static_cast<std::size_t>(length));
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
@@ -390,7 +397,7 @@ void ChildProcess::End() {
     }
 }
 
-ChildExit ChildProcess::Reap() {
+ChildExit ChildProcess::Reap(bool treeEnded) {
     Handles& h = *handles;
     ChildExit exit;
     if (reaped || h.pid <= 0)
@@ -401,12 +408,13 @@ ChildExit ChildProcess::Reap() {
     }
     reaped = true;
     std::erase(LiveChildren(), h.pid);
-    // What stayed in the child's group, then what detached itself from it and came to this process.
-    kill(-h.pid, SIGKILL);
-    EndAdopted(h.started);
     exit.peakKiB = usage.ru_maxrss;
     exit.abnormal = WIFSIGNALED(status);
     exit.code = exit.abnormal ? WTERMSIG(status) : WEXITSTATUS(status);
+    // What stayed in the child's group, then what detached itself from it and came to this process.
+    kill(-h.pid, SIGKILL);
+    if (!treeEnded || exit.abnormal || exit.code != 0)
+        EndAdopted(h.started);
     return exit;
 }
 

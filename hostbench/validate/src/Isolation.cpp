@@ -4,6 +4,7 @@
 #include "Jobs.hpp"
 #include "LineRing.hpp"
 #include "SanitizerReport.hpp"
+#include "TemporaryFolder.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
-#include <random>
 #include <stdexcept>
 
 namespace Validate {
@@ -27,6 +27,7 @@ constexpr char WaitingUnitTag = 'W';
 constexpr char ResultTag = 'R';
 constexpr char NoteTag = 'N';
 constexpr char ExitingTag = 'X';
+constexpr char StoppedTag = 'E';
 
 // Messages are one line each: a tag, then the text with backslashes and line breaks escaped.
 std::string Escape(const std::string& text) {
@@ -71,32 +72,6 @@ void TakeLines(std::string& buffer, Take take) {
 std::size_t RingPlace(std::uint64_t jobLength) {
     return (sizeof jobLength + jobLength + 7) / 8 * 8;
 }
-
-// A folder of the child's own for the sanitizer's report files, gone with the object.
-class ReportFolder {
-public:
-    ReportFolder() {
-        std::random_device random;
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char name[48];
-            std::snprintf(name, sizeof name, "qmr-validate-%08x%08x", random(), random());
-            if (std::filesystem::create_directory(base / name)) {
-                path = base / name;
-                return;
-            }
-        }
-        throw std::runtime_error("cannot make a folder in " + base.string());
-    }
-    ~ReportFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ReportFolder(const ReportFolder&) = delete;
-    ReportFolder& operator=(const ReportFolder&) = delete;
-
-    std::filesystem::path path;
-};
 
 // What a child printed: its first lines and its last ones, and how many between them were left out.
 class OutputLines {
@@ -155,7 +130,7 @@ class Child {
 public:
     explicit Child(const ChildTask& task)
         : limits(task.limits), onUnit(task.onUnit), output(task.limits.keptLines),
-          process(StartOf(task, reports.path)), ring(RingIn(process.Shared())) {
+          process(StartOf(task, reports.Path())), ring(RingIn(process.Shared())) {
         started = unitStarted = Clock::now();
     }
 
@@ -184,7 +159,8 @@ public:
     // Once the child has ended (or was killed): how.
     ChildEnd Finish() {
         Pump();
-        const Platform::ChildExit exit = process.Reap();
+        // A child that sent its result ends its own tree before it leaves.
+        const Platform::ChildExit exit = process.Reap(result.has_value() && !calledExit);
         Pump();
         if (!printed.empty())
             output.Add(std::move(printed));
@@ -195,7 +171,7 @@ public:
         end.notes = std::move(notes);
         end.lastLines = ring.Last(limits.keptLines);
         end.output = output.Lines();
-        end.sanitizerReport = ReadSanitizerReport(reports.path);
+        end.sanitizerReport = ReadSanitizerReport(reports.Path());
         Judge(exit, end);
         return end;
     }
@@ -220,6 +196,8 @@ private:
             notes.push_back(text);
         } else if (tag == ExitingTag) {
             calledExit = true;
+        } else if (tag == StoppedTag) {
+            stopped = text;
         }
     }
 
@@ -244,6 +222,8 @@ private:
         if (exit.abnormal) {
             end.signal = exit.code;
             end.why = "killed by " + exit.Describe() + during;
+        } else if (stopped) {
+            end.why = "the validator's own work stopped" + during + ": " + *stopped;
         } else if (calledExit) {
             end.why = "the module ended the process with exit(" + std::to_string(exit.code) + ")" + during;
         } else {
@@ -253,7 +233,7 @@ private:
 
     ChildLimits limits;
     std::function<void(const std::string&)> onUnit;
-    ReportFolder reports;
+    TemporaryFolder reports{"reports"};
     OutputLines output;
     Platform::ChildProcess process;
     LineRing ring;
@@ -265,6 +245,7 @@ private:
     bool unitWaitsForChild = false;
     bool timedOut = false;
     bool calledExit = false;
+    std::optional<std::string> stopped;
     Clock::time_point started;
     Clock::time_point unitStarted;
 };
@@ -313,6 +294,10 @@ void Channel::Exiting() {
     Send(ExitingTag, "");
 }
 
+void Channel::Stopped(const std::string& why) {
+    Send(StoppedTag, why);
+}
+
 void Channel::Send(char tag, const std::string& text) {
     link.Send(tag + Escape(text) + "\n");
 }
@@ -343,12 +328,13 @@ void WaitForAny(const std::vector<Running>& running) {
 
 void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
                     const std::function<void(std::size_t)>& started,
-                    const std::function<void(std::size_t, ChildEnd)>& ended) {
+                    const std::function<bool(std::size_t, ChildEnd)>& ended) {
     std::vector<Running> running;
     std::size_t next = 0;
+    bool more = true;
     jobs = std::max<std::size_t>(jobs, 1);
-    while (next < tasks.size() || !running.empty()) {
-        while (next < tasks.size() && running.size() < jobs) {
+    while ((more && next < tasks.size()) || !running.empty()) {
+        while (more && next < tasks.size() && running.size() < jobs) {
             started(next);
             running.push_back(Running{next, std::make_unique<Child>(tasks[next])});
             ++next;
@@ -365,7 +351,7 @@ void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
                 ChildEnd end = child.Finish();
                 const std::size_t task = each->task;
                 each = running.erase(each);
-                ended(task, std::move(end));
+                more = ended(task, std::move(end)) && more;
             } else {
                 ++each;
             }
@@ -376,7 +362,11 @@ void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
 ChildEnd RunIsolated(const ChildTask& task) {
     std::optional<ChildEnd> result;
     RunAllIsolated(
-        {task}, 1, [](std::size_t) {}, [&](std::size_t, ChildEnd end) { result = std::move(end); });
+        {task}, 1, [](std::size_t) {},
+        [&](std::size_t, ChildEnd end) {
+            result = std::move(end);
+            return true;
+        });
     return std::move(*result);
 }
 
@@ -412,25 +402,31 @@ nlohmann::json JobIn(std::span<const std::byte> shared) {
 void RunAsChild(const std::string& link) {
     int status = 0;
     std::optional<Platform::ParentLink> parent;
+    std::optional<LineRing> ring;
+    std::optional<Channel> channel;
     try {
         parent.emplace(link);
         const nlohmann::json job = JobIn(parent->Shared());
-        LineRing ring(RingIn(parent->Shared()));
-        Channel channel(*parent, ring);
-        ExitingChannel() = &channel;
+        ring.emplace(RingIn(parent->Shared()));
+        channel.emplace(*parent, *ring);
+        ExitingChannel() = &*channel;
         std::atexit(&TellParentOfExit);
         const Settings settings = SettingsFromJson(job.at("settings"));
         const JobDefinition& definition = FindJob(job.at("kind").get<std::string>());
-        CheckContext context(settings, channel);
-        channel.Result(definition.run(context, job.at("parameters")));
+        CheckContext context(settings, *channel);
+        channel->Result(definition.run(context, job.at("parameters")));
         ExitingChannel() = nullptr;
     } catch (const std::exception& error) {
         ExitingChannel() = nullptr;
         std::fprintf(stderr, "the validator's check stopped: %s\n", error.what());
+        if (channel)
+            channel->Stopped(error.what());
         status = 3;
     } catch (...) {
         ExitingChannel() = nullptr;
         std::fprintf(stderr, "the validator's check stopped\n");
+        if (channel)
+            channel->Stopped("an exception of no known kind");
         status = 3;
     }
     std::fflush(nullptr);

@@ -54,6 +54,8 @@ std::string SecondsText(double seconds) {
 // What a person reading the CI's page needs besides the message: the last lines, the output, the replay.
 std::string Body(const Outcome& outcome) {
     std::string body = outcome.detail + "\n";
+    if (!outcome.sanitizerReport.empty())
+        body += "\nthe sanitizer's report:\n" + Joined(outcome.sanitizerReport);
     if (!outcome.lastLines.empty())
         body += "\nlast transcript lines:\n" + Joined(outcome.lastLines);
     if (!outcome.output.empty())

@@ -59,7 +59,8 @@ nlohmann::json SettingsToJson(const Settings& settings) {
                            {"seed", settings.seed},
                            {"unitMilliseconds", settings.unitLimit.count()},
                            {"replayDirectory", settings.replayDirectory.string()},
-                           {"program", settings.program.string()}};
+                           {"program", settings.program.string()},
+                           {"parallelChildren", settings.parallelChildren}};
     if (settings.steps)
         json["steps"] = *settings.steps;
     return json;
@@ -73,6 +74,7 @@ Settings SettingsFromJson(const nlohmann::json& json) {
     settings.unitLimit = std::chrono::milliseconds(json.at("unitMilliseconds").get<long long>());
     settings.replayDirectory = json.at("replayDirectory").get<std::string>();
     settings.program = json.at("program").get<std::string>();
+    settings.parallelChildren = json.at("parallelChildren").get<std::size_t>();
     if (json.contains("steps"))
         settings.steps = json.at("steps").get<std::size_t>();
     return settings;

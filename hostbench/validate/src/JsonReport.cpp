@@ -20,6 +20,8 @@ nlohmann::json CheckJson(const CheckResult& check) {
         json["lastLines"] = outcome.lastLines;
     if (!outcome.output.empty())
         json["output"] = outcome.output;
+    if (!outcome.sanitizerReport.empty())
+        json["sanitizerReport"] = outcome.sanitizerReport;
     if (outcome.replay) {
         json["replay"] = {{"seed", outcome.replay->seed},
                           {"step", outcome.replay->step},

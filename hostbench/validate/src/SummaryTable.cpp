@@ -63,6 +63,7 @@ void Indented(std::ostringstream& text, const char* title, const std::vector<std
 void Explain(std::ostringstream& text, const CheckResult& check) {
     text << '\n'
          << check.name << ' ' << VerdictName(check.outcome.verdict) << ": " << check.outcome.detail << '\n';
+    Indented(text, "the sanitizer's report", check.outcome.sanitizerReport);
     Indented(text, "last transcript lines", check.outcome.lastLines);
     Indented(text, "the process printed", check.outcome.output);
     if (const auto& replay = check.outcome.replay) {

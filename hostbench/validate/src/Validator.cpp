@@ -23,14 +23,7 @@ Outcome OutcomeOf(ChildEnd end) {
             return Outcome::Fail(error.what());
         }
     }
-    Outcome outcome;
-    outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
-    outcome.detail = end.why;
-    outcome.lastLines = std::move(end.lastLines);
-    outcome.output = std::move(end.output);
-    outcome.sanitizerReport = std::move(end.sanitizerReport);
-    outcome.signal = end.signal;
-    return outcome;
+    return ChildWentWrong(end);
 }
 
 ChildTask TaskFor(const CheckDefinition& check, const Settings& settings) {
@@ -70,6 +63,7 @@ void RunChecks(const std::vector<const CheckDefinition*>& checks, const std::vec
             result = ResultOf(*checks[index], std::move(end));
             report.peakKiB = std::max(report.peakKiB, result.peakKiB);
             progress.Ended(result, ++done, report.checks.size());
+            return true;
         });
 }
 
@@ -106,6 +100,7 @@ Report RunValidation(const RunOptions& options, const std::vector<const CheckDef
     const auto started = std::chrono::steady_clock::now();
     Report report;
     report.settings = Resolved(options.settings);
+    report.settings.parallelChildren = std::clamp<std::size_t>(options.jobs, 1, MostParallelChildren);
     report.jobs = options.jobs;
     report.checks.resize(checks.size());
     std::size_t done = 0;

@@ -54,9 +54,14 @@ public:
     // The last transcript lines of this check.
     std::vector<std::string> RecentLines(std::size_t count = 20) const;
 
-    // Runs `job` in a child of this process with a context of its own, under the unit limit, telling the
-    // parent of it as unit `unit`.
-    ChildEnd Isolate(const std::string& unit, const ChildJob& job);
+    // Runs `job` in a child of this process with a context of its own, under the unit limit (or `limit`),
+    // telling the parent of it as unit `unit`.
+    ChildEnd Isolate(const std::string& unit, const ChildJob& job,
+                     std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    // Runs the jobs (each with its unit) in children, as many at a time as the settings allow, in order.
+    // `ended(i, end)` hears each as it ends; once it returns false no more start.
+    void IsolateEach(const std::vector<std::pair<std::string, ChildJob>>& jobs,
+                     const std::function<bool(std::size_t, ChildEnd)>& ended);
 
     Channel& GetChannel() { return channel; }
     // The peak resident memory of the largest child Isolate ran.
@@ -88,6 +93,10 @@ struct CheckDefinition {
 // given). Nothing when it loaded cleanly; else why not.
 std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host,
                                        const std::string& unit = "");
+
+// A child that crashed or timed out, as the outcome of a check: `what` ("random session 3: ") before how it
+// ended, with what the child left (its last lines, its output, a sanitizer's report, the signal).
+Outcome ChildWentWrong(const ChildEnd& end, const std::string& what = "");
 
 // Why a check that needs a loaded module cannot go on when it did not load as loading.steps saw it load.
 Outcome NotLoadedAsBefore(const std::string& why);

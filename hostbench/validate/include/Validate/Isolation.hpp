@@ -60,6 +60,8 @@ public:
     void Result(const std::string& payload);
     // The process is leaving through exit() (a module's call): the parent says so.
     void Exiting();
+    // The validator's own work in the child stopped with an exception: the parent says so.
+    void Stopped(const std::string& why);
 
 private:
     void Send(char tag, const std::string& text);
@@ -105,10 +107,11 @@ struct ChildTask {
 ChildEnd RunIsolated(const ChildTask& task);
 
 // Runs tasks in children, at most `jobs` at a time, in order of the list. `started(i)` is called when task i
-// starts and `ended(i, end)` when it has ended, both on the calling thread.
+// starts and `ended(i, end)` when it has ended, both on the calling thread; once `ended` returns false, no
+// more tasks start (those under way end as they do).
 void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
                     const std::function<void(std::size_t)>& started,
-                    const std::function<void(std::size_t, ChildEnd)>& ended);
+                    const std::function<bool(std::size_t, ChildEnd)>& ended);
 
 // In a child: does the job its parent gave through `link` and leaves the process. The exit code is 0 when
 // the job sent its result.

@@ -265,13 +265,7 @@ bool Sweep::Play(CheckContext& context, const Profile& profile, const FaultPoint
         context.Isolate(point.name + " failing",
                         MakeJob("fault point", {{"profile", profile.Name()}, {"point", point.spec}}));
     if (end.kind != ChildEnd::Kind::Finished) {
-        Outcome outcome;
-        outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
-        outcome.detail = point.name + " failing: " + end.why;
-        outcome.lastLines = end.lastLines;
-        outcome.output = end.output;
-        outcome.signal = end.signal;
-        failed = outcome;
+        failed = ChildWentWrong(end, point.name + " failing: ");
         return false;
     }
     const nlohmann::json result = nlohmann::json::parse(end.result);

@@ -30,6 +30,18 @@ using DG::Driver::WindowRef;
 constexpr std::size_t DeepestPath = 2;
 // Paths tried on one project at the most.
 constexpr std::size_t MostPaths = 40;
+// How many modal windows may wait one above the other for the one in front to be probed: a window that the
+// probe's own events bring up again is probed, and the one that brings up over it is closed.
+constexpr int DeepestStack = 2;
+
+// The modal dialogs and alerts waiting now.
+int WaitingModals() {
+    int waiting = 0;
+    for (const WindowRef& window : WindowRef::All())
+        if (window.Kind() != WindowKind::Palette && window.IsVisible())
+            ++waiting;
+    return waiting;
+}
 
 // A way to bring up modal windows: what the host does first (a menu command, or a click in a palette),
 // then the buttons clicked in the modal dialogs that come up, the n-th in the n-th.
@@ -85,7 +97,7 @@ private:
             const WindowRef front = WindowRef::Front();
             if (!front.Exists() || front.Kind() == WindowKind::Palette)
                 return false;
-            if (!failure && probed.insert(front.Serial()).second) {
+            if (!failure && WaitingModals() <= DeepestStack && probed.insert(front.Serial()).second) {
                 Probe(front);
                 return true;
             }

@@ -2,6 +2,7 @@
 
 #include "Completeness.hpp"
 #include "LastUsedCheck.hpp"
+#include "QuillmereView.hpp"
 #include "SortedRowsCheck.hpp"
 
 namespace Validate {
@@ -79,6 +80,7 @@ public:
         std::vector<std::unique_ptr<StepCheck>> checks;
         checks.push_back(std::make_unique<SortedRowsCheck>(Palette));
         checks.push_back(std::make_unique<LastUsedCheck>(SaveToLastUsedMenu));
+        checks.push_back(MakeQuillmereView());
         return checks;
     }
 };

@@ -27,8 +27,10 @@ std::string ButtonName(const WindowRef& window, const ItemRef& button) {
 
 } // namespace
 
-RandomPlan::RandomPlan(std::uint64_t seed, std::size_t steps, std::filesystem::path module)
-    : random(seed), steps(steps), module(std::move(module)) {}
+RandomPlan::RandomPlan(std::uint64_t seed, std::size_t steps, std::filesystem::path module,
+                       std::vector<std::filesystem::path> starts, std::vector<std::filesystem::path> opens)
+    : random(seed), steps(steps), module(std::move(module)), starts(std::move(starts)),
+      opens(std::move(opens)) {}
 
 std::size_t RandomPlan::Below(std::size_t bound) {
     return bound == 0 ? 0 : static_cast<std::size_t>(random() % bound);
@@ -41,7 +43,12 @@ bool RandomPlan::Chance(int percent) {
 std::optional<std::string> RandomPlan::NextLine(Bench::Host& host) {
     if (issued >= steps)
         return std::nullopt;
-    if (issued++ == 0)
+    // The project first, before the module hears of anything; then the module.
+    if (issued == 0 && !starts.empty()) {
+        ++issued;
+        return "project open " + Script::Quote(starts[Below(starts.size())].string());
+    }
+    if (issued++ <= (starts.empty() ? 0 : 1))
         return LoadLine(module);
     const WindowRef front = WindowRef::Front();
     if (front.Exists() && front.Kind() == WindowKind::Alert)
@@ -118,7 +125,13 @@ std::string RandomPlan::ProjectLine(const Bench::Project& project) {
     if (pick == 10 && !combinations.empty())
         return (Chance(50) ? "reserve " : "unreserve ") +
                Quoted(combinations[Below(combinations.size())].name);
-    return Chance(70) ? "project open sample" : "project close";
+    return Chance(70) ? OpenProject() : "project close";
+}
+
+std::string RandomPlan::OpenProject() {
+    const std::size_t pick = Below(opens.size() + 1);
+    return pick == opens.size() ? "project open sample"
+                                : "project open " + Script::Quote(opens[pick].string());
 }
 
 // A name to type or give: mostly new ones, sometimes one in use (in another case too), blank or odd ones.

@@ -17,7 +17,9 @@ namespace Validate {
 
 class RandomPlan : public SessionPlan {
 public:
-    RandomPlan(std::uint64_t seed, std::size_t steps, std::filesystem::path module);
+    // The session starts from one of `starts` (none: from the sample) and opens the sample and `opens`.
+    RandomPlan(std::uint64_t seed, std::size_t steps, std::filesystem::path module,
+               std::vector<std::filesystem::path> starts = {}, std::vector<std::filesystem::path> opens = {});
     std::optional<std::string> NextLine(Bench::Host& host) override;
 
 private:
@@ -28,6 +30,7 @@ private:
                            const Bench::Project& project);
     std::string AlertLine(const DG::Driver::WindowRef& alert);
     std::string Name(const Bench::Project& project);
+    std::string OpenProject();
 
     std::size_t Below(std::size_t bound);
     bool Chance(int percent);
@@ -35,6 +38,8 @@ private:
     std::mt19937_64 random;
     std::size_t steps;
     std::filesystem::path module;
+    std::vector<std::filesystem::path> starts;
+    std::vector<std::filesystem::path> opens;
     std::size_t issued = 0;
 };
 

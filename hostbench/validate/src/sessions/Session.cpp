@@ -173,7 +173,9 @@ private:
                 hooks.lineLogged(logged);
             else
                 log.lines.push_back(std::move(logged));
+            ++loggedLines;
         }
+        const bool failedBefore = log.failure.has_value();
         if (misbehaved && !log.failure)
             log.failure = SessionFailure{view.number, "module", FirstMisbehaviour(collector.lines, host), {}};
         plan.StepDone(view);
@@ -182,6 +184,10 @@ private:
                 break;
             if (auto failure = check->Check(view))
                 log.failure = std::move(failure);
+        }
+        if (log.failure && !failedBefore) {
+            log.failure->logLines = loggedLines;
+            log.failure->depth = OpenModalWindows();
         }
     }
 
@@ -194,6 +200,7 @@ private:
     std::optional<Pending> pending;
     std::optional<std::string> stepError;
     SessionLog log;
+    std::size_t loggedLines = 0;
     bool ending = false;
     long long lastClosed = 0;
     int closingAttempts = 0;

@@ -47,6 +47,10 @@ struct SessionFailure {
     std::string text;
     // Script checks that fail on a replay of it, where the failure can be said as one.
     std::vector<std::string> expectLines;
+    // Set by the session: the lines of its log up to the failing step's, and the modal windows open after it
+    // (the indentation of lines that follow it in a script).
+    std::size_t logLines = 0;
+    int depth = 0;
 };
 
 class SessionPlan {

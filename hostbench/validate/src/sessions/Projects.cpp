@@ -1,0 +1,62 @@
+#include "Projects.hpp"
+
+#include <Bench/LargeProject.hpp>
+#include <Bench/ProjectFile.hpp>
+
+#include <cstring>
+
+namespace Validate {
+
+namespace {
+
+constexpr UInt32 ManyLayers = 2500;
+
+GS::UniString Text(const char* utf8) {
+    return GS::UniString::FromUtf8(utf8, std::strlen(utf8));
+}
+
+// The sample, shared: every second combination reserved for the user.
+Bench::Project Shared() {
+    Bench::Project project = Bench::SampleProject();
+    project.SetShared(true);
+    bool reserved = true;
+    for (const Bench::LayerCombination& combination : std::vector(project.Combinations())) {
+        project.SetReserved(combination.index, reserved);
+        reserved = !reserved;
+    }
+    return project;
+}
+
+// Two layers, and combinations named as a user might type the names of others: in another case, with
+// blanks around them, the generated names of the random sessions' own.
+Bench::Project FewLayers() {
+    Bench::Project project;
+    project.AddLayer(Text("Wände"));
+    project.AddLayer(Text("Dach"), API_LayerFlag_Hidden, 2);
+    for (const char* name : {"Kombination 1", "kombination 2", " Grünanlage", "Grünanlage ", "Entwurf"})
+        project.AddCombinationFromLayers(Text(name));
+    return project;
+}
+
+} // namespace
+
+std::vector<ProjectVariant> ProjectVariants() {
+    std::vector<ProjectVariant> variants;
+    variants.push_back(ProjectVariant{"sample", Bench::SampleProject(), true});
+    variants.push_back(ProjectVariant{"shared", Shared(), true});
+    variants.push_back(ProjectVariant{"few-layers", FewLayers(), true});
+    variants.push_back(ProjectVariant{"many-layers", Bench::MakeLargeProject(ManyLayers, 3), false});
+    variants.push_back(ProjectVariant{"empty", Bench::Project(), true});
+    return variants;
+}
+
+ProjectFiles::ProjectFiles() {
+    for (const ProjectVariant& variant : ProjectVariants()) {
+        files.push_back(folder.Path() / (variant.name + ".json"));
+        Bench::SaveProjectFile(variant.project, files.back());
+        if (variant.opened)
+            opened.push_back(files.back());
+    }
+}
+
+} // namespace Validate
