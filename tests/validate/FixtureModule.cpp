@@ -80,6 +80,13 @@ public:
         if (ev.GetSource()->GetId() == 1)
             std::exit(0);
 #endif
+#if defined(FIXTURE_CRASHES_IN_NOTIFICATION)
+        // The first button reads the notice it was to show through a pointer nobody set.
+        if (ev.GetSource()->GetId() == 1) {
+            volatile int* notice = nullptr;
+            *notice = 1;
+        }
+#endif
 #if defined(FIXTURE_HANGS_IN_NOTIFICATION)
         // The first button waits for a notice that never comes.
         if (ev.GetSource()->GetId() == 1)

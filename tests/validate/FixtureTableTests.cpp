@@ -1,102 +1,135 @@
-// The validator on modules broken on purpose: each fixture is caught by exactly its check, every other check
-// passes or is skipped, and the sound fixture and the add-on itself pass.
-#include <Validate/Catalog.hpp>
-#include <Validate/Validator.hpp>
+// The validator on modules broken on purpose: each fixture is caught by exactly the checks that look for its
+// kind of mistake, every other check passes or is skipped, and the sound fixture and the add-on pass.
+#include "ValidationRun.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Validate::Verdict;
-
-class Silent : public Validate::Progress {
-public:
-    void Started(const Validate::CheckDefinition&) override {}
-    void Ended(const Validate::CheckResult&, std::size_t, std::size_t) override {}
-};
-
-Validate::Report Validated(const std::string& module, int level) {
-    Validate::RunOptions options;
-    options.settings.module = module;
-    options.settings.level = level;
-    options.settings.seed = 20261218;
-    options.settings.steps = 60;
-    // Long enough for a loaded machine of two cores under AddressSanitizer, short enough for the hanging
-    // fixture to cost little.
-    options.settings.unitLimit = std::chrono::milliseconds(8000);
-    options.settings.replayDirectory = testing::TempDir();
-    options.settings.program = VALIDATE_PROGRAM;
-    options.jobs = 4;
-    Silent silent;
-    return Validate::RunValidation(options, Validate::SelectChecks(level, {}), silent);
-}
-
-std::string Fixture(const std::string& name) {
-    return std::string(VALIDATE_FIXTURE_DIR) + "/validate-fixture-" + name + ".apx";
-}
-
-std::string Describe(const Validate::Report& report) {
-    std::string text;
-    for (const Validate::CheckResult& check : report.checks)
-        text += "  " + check.name + ": " + Validate::VerdictName(check.outcome.verdict) + ": " +
-                check.outcome.detail + "\n";
-    return text;
-}
+using ValidateTests::Describe;
+using ValidateTests::Fixture;
+using ValidateTests::Validated;
 
 struct BrokenFixture {
     const char* fixture;
-    const char* check;
+    // The checks that catch it: the first with `verdict` and `detail` (a part of its detail), the others
+    // failing in any way.
+    std::vector<const char*> caughtBy;
     Verdict verdict;
-    const char* detail; // a part of the verdict's detail
-    int level = 2;      // the level that runs its check
+    const char* detail;
+    int level = 2; // the level that runs the checks
+    // The loading fails: every check that needs a loaded module is skipped, saying why.
+    bool skipsTheRest = false;
+    // Given by a path relative to the working directory, which the module changes.
+    bool relative = false;
+    // Only a sanitizer sees it.
+    bool sanitizerOnly = false;
 };
 
 void PrintTo(const BrokenFixture& row, std::ostream* out) {
     *out << row.fixture;
 }
 
+bool Sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+    return __has_feature(address_sanitizer);
+#else
+    return false;
+#endif
+}
+
 class FixtureTable : public testing::TestWithParam<BrokenFixture> {};
 
-TEST_P(FixtureTable, ExactlyItsCheckCatchesIt) {
+TEST_P(FixtureTable, ExactlyItsChecksCatchIt) {
     const BrokenFixture& row = GetParam();
-    const Validate::Report report = Validated(Fixture(row.fixture), row.level);
-    bool found = false;
+    if (row.sanitizerOnly && !Sanitized())
+        GTEST_SKIP() << "only a sanitizer sees this mistake";
+    std::string module = Fixture(row.fixture);
+    if (row.relative)
+        module = std::filesystem::relative(module).string();
+    const Validate::Report report = Validated(module, row.level);
+    const auto caught = [&](const std::string& name) {
+        return std::any_of(row.caughtBy.begin(), row.caughtBy.end(), [&](const char* each) { return name == each; });
+    };
+    std::size_t found = 0;
     for (const Validate::CheckResult& check : report.checks) {
-        if (check.name == row.check) {
-            found = true;
+        if (check.name == row.caughtBy.front()) {
+            ++found;
             EXPECT_EQ(check.outcome.verdict, row.verdict) << Describe(report);
             EXPECT_NE(check.outcome.detail.find(row.detail), std::string::npos) << Describe(report);
+        } else if (caught(check.name)) {
+            ++found;
+            EXPECT_FALSE(Validate::IsGood(check.outcome.verdict)) << check.name << "\n" << Describe(report);
+        } else if (row.skipsTheRest && check.name.rfind("loading.", 0) != 0) {
+            EXPECT_EQ(check.outcome.verdict, Verdict::Skipped) << check.name << "\n" << Describe(report);
+            EXPECT_NE(check.outcome.detail.find("loading.steps"), std::string::npos) << Describe(report);
         } else {
             EXPECT_TRUE(Validate::IsGood(check.outcome.verdict)) << check.name << "\n" << Describe(report);
         }
     }
-    EXPECT_TRUE(found) << row.check << " did not run\n" << Describe(report);
+    EXPECT_EQ(found, row.caughtBy.size()) << "not every check that catches it ran\n" << Describe(report);
     EXPECT_FALSE(report.Passed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Validator, FixtureTable,
     testing::Values(
-        BrokenFixture{"throws-in-entry-point", "lifecycle.entry-points-again", Verdict::Failed,
+        // Refused registrations the module does not report.
+        BrokenFixture{"ignores-refused-registration", {"loading.refusals"}, Verdict::Failed,
+                      "RegisterInterface returned 0 after the host refused ACAPI_Register_Menu"},
+        BrokenFixture{"registers-menu-twice", {"loading.steps"}, Verdict::Failed,
+                      "menu 32500 is registered already", 2, true},
+        BrokenFixture{"menu-in-initialize", {"loading.steps"}, Verdict::Failed,
+                      "Initialize: ACAPI_Register_Menu called inside Initialize", 2, true},
+        // Overruns of the buffers the host hands the module, seen by their guard bytes.
+        BrokenFixture{"overruns-description", {"loading.steps"}, Verdict::Failed,
+                      "DescribeAddOn wrote 8 bytes past the description record", 2, true},
+        BrokenFixture{"overruns-result-byte", {"events.palette"}, Verdict::Failed,
+                      "PaletteControlCallback wrote 3 bytes past the result byte"},
+        BrokenFixture{"overflows-heap", {"events.palette"}, Verdict::Crashed, "heap-buffer-overflow", 2, false,
+                      false, true},
+        // The entry points and the module's own life.
+        BrokenFixture{"exports-third-symbol", {"loading.exports"}, Verdict::Failed, "also exported: FixtureVersion"},
+        BrokenFixture{"throws-in-entry-point", {"lifecycle.entry-points-again"}, Verdict::Failed,
                       "RegisterInterface a second time: an exception escaped from RegisterInterface"},
-        BrokenFixture{"menu-in-initialize", "loading.steps", Verdict::Failed,
-                      "Initialize: ACAPI_Register_Menu called inside Initialize"},
-        BrokenFixture{"changes-locale", "process-state", Verdict::Failed, "locale changed"},
-        BrokenFixture{"installs-signal-handler", "process-state", Verdict::Failed, "signal 15"},
-        BrokenFixture{"leaks-per-load", "lifecycle.cycles", Verdict::Failed, "heap blocks"},
-        BrokenFixture{"crashes-on-message", "events.palette", Verdict::Crashed, "palette message 8"},
-        BrokenFixture{"hangs-in-event", "events.project", Verdict::TimedOut, "event 0x00000100"},
-        BrokenFixture{"throws-in-notification", "sessions.random", Verdict::Failed,
-                      "exception escaped from ButtonClicked"},
-        BrokenFixture{"missing-layer", "sessions.standard", Verdict::Failed, "\"Erdgeschoss\" is half done"},
-        BrokenFixture{"exports-third-symbol", "loading.exports", Verdict::Failed,
-                      "also exported: FixtureVersion"},
-        BrokenFixture{"reads-host-table-after-release", "lifecycle.own-table-copy", Verdict::Crashed,
+        BrokenFixture{"reads-host-table-after-release", {"lifecycle.own-table-copy"}, Verdict::Crashed,
                       "Initialize after the release"},
-        BrokenFixture{"silent-create-failure", "faults.operations", Verdict::Failed,
+        // Growth over repeated loads, actions and sessions.
+        BrokenFixture{"leaks-per-load", {"lifecycle.cycles", "growth.sessions"}, Verdict::Failed, "heap blocks"},
+        BrokenFixture{"leaks-per-command", {"growth.actions", "growth.sessions"}, Verdict::Failed,
+                      "menu 32501 \"Fixture-Hinweis\" repeated 16 times: open files"},
+        // Process-wide state, of the process and of the calling thread.
+        BrokenFixture{"changes-locale", {"process-state"}, Verdict::Failed, "locale changed"},
+        BrokenFixture{"installs-signal-handler", {"process-state"}, Verdict::Failed, "signal 15"},
+        BrokenFixture{"changes-working-directory", {"process-state"}, Verdict::Failed, "the working directory changed",
+                      2, false, true},
+        BrokenFixture{"blocks-signals", {"process-state"}, Verdict::Failed,
+                      "the calling thread's signal mask changed from none blocked to blocked: 2"},
+        BrokenFixture{"forks-child", {"process-state"}, Verdict::Failed, "the child processes changed from none"},
+        // Events and messages, alone and while a modal window waits.
+        BrokenFixture{"crashes-on-message", {"events.palette"}, Verdict::Crashed, "palette message 8"},
+        BrokenFixture{"hangs-in-event", {"events.project"}, Verdict::TimedOut, "event 0x00000100"},
+        BrokenFixture{"corrupts-on-reentry", {"events.while-modal"}, Verdict::Crashed,
+                      "palette message 1 to window 4712 while alert 31901 waits (menu 32501)"},
+        // Sessions, and the add-on's promises in them.
+        BrokenFixture{"throws-in-notification", {"sessions.random", "events.while-modal"}, Verdict::Failed,
+                      "exception escaped from ButtonClicked"},
+        BrokenFixture{"missing-layer", {"sessions.standard"}, Verdict::Failed, "\"Erdgeschoss\" is half done"},
+        BrokenFixture{"drops-layers-past-1024", {"sessions.random"}, Verdict::Failed, "is half done"},
+        BrokenFixture{"generic-alert-for-refusals", {"sessions.random"}, Verdict::Failed,
+                      "is to bring up alert 31020, and alert 31021 came up"},
+        BrokenFixture{"menu-mark-stays", {"sessions.random"}, Verdict::Failed,
+                      "the palette's menu item has the flags 2, it was to have 0"},
+        BrokenFixture{"cancel-stores", {"sessions.random"}, Verdict::Failed, "`click \"Abbrechen\"`"},
+        BrokenFixture{"silent-create-failure", {"faults.operations"}, Verdict::Failed,
                       "creating \"Prüfung\" failed under the fault and the user was not told", 3}),
     [](const testing::TestParamInfo<BrokenFixture>& info) {
         std::string name = info.param.fixture;
@@ -111,7 +144,7 @@ TEST(Validator, SoundFixturePassesEveryCheck) {
 }
 
 TEST(Validator, AddOnPassesEveryCheckWithoutSkipping) {
-    const Validate::Report report = Validated(VALIDATE_ADDON_MODULE, 2);
+    const Validate::Report report = Validated(VALIDATE_ADDON_MODULE, 3);
     EXPECT_EQ(report.Count(Verdict::Passed), report.checks.size()) << Describe(report);
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -38,7 +39,41 @@ Validate::Report EveryVerdict() {
     report.checks[1].outcome.lastLines = {"call  MenuCommandHandler(menu 32502)"};
     report.checks[2].outcome.signal = 11;
     report.checks[2].outcome.replay = Validate::Replay{7, 3, 9, "", "load\npalette 8\n"};
+    report.checks[2].outcome.sanitizerReport = {"==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x1",
+                                                "READ of size 4 at 0x1 thread T0", "    #0 0x4f in Callback x.cpp:9",
+                                                "SUMMARY: AddressSanitizer: heap-use-after-free x.cpp:9 in Callback"};
+    report.checks[2].outcome.output = {"fixture: palette message 8"};
     return report;
+}
+
+// A sanitizer's report keeps its head wherever the result goes: the error, the access, the first frame.
+TEST(ValidateReports, SanitizerReportKeepsItsHeadInEveryForm) {
+    const Validate::Report report = EveryVerdict();
+    const std::string json = testing::TempDir() + "/validate-sanitizer.json";
+    const std::string junit = testing::TempDir() + "/validate-sanitizer.xml";
+    Validate::WriteJsonReport(report, json);
+    Validate::WriteJUnitReport(report, junit);
+    std::ifstream jsonFile(json);
+    const nlohmann::json parsed = nlohmann::json::parse(jsonFile);
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.LoadFile(junit.c_str()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* crashed = document.FirstChildElement("testsuites")
+                                              ->FirstChildElement("testsuite")
+                                              ->FirstChildElement("testcase")
+                                              ->NextSiblingElement("testcase")
+                                              ->NextSiblingElement("testcase")
+                                              ->FirstChildElement("error");
+    ASSERT_NE(crashed, nullptr);
+    const std::string forms[] = {Validate::SummaryTable(report), parsed.at("checks")[2].at("sanitizerReport").dump(),
+                                 crashed->GetText()};
+    for (const std::string& form : forms) {
+        for (const char* part : {"ERROR: AddressSanitizer: heap-use-after-free", "READ of size 4",
+                                 "#0 0x4f in Callback", "fixture: palette message 8"}) {
+            if (std::string(part).starts_with("fixture") && form == forms[1])
+                continue;
+            EXPECT_NE(form.find(part), std::string::npos) << part << " is not in\n" << form;
+        }
+    }
 }
 
 TEST(ValidateReports, JUnitIsWellFormedWithOneCasePerCheck) {
@@ -98,10 +133,49 @@ TEST(ValidateCommand, ExitsZeroOnlyWhenEveryCheckPassedOrWasSkipped) {
     EXPECT_EQ(RunCommand({fixtures + "/validate-fixture-menu-in-initialize.apx", "--only", "loading",
                           "--seed", "1"}),
               1);
-    EXPECT_EQ(RunCommand({fixtures + "/validate-fixture-sound.apx", "--only", "no-such-check"}), 2);
-    EXPECT_EQ(RunCommand({fixtures + "/validate-fixture-sound.apx", "--only", "loading", "--report",
-                          testing::TempDir() + "/no-such-folder/report.json"}),
-              2);
 }
+
+struct NoRun {
+    const char* what;
+    std::vector<std::string> arguments; // "MODULE" stands for the sound fixture
+    const char* says;                   // a part of what standard error says
+};
+
+void PrintTo(const NoRun& row, std::ostream* out) {
+    *out << row.what;
+}
+
+class ValidateCommandRefuses : public testing::TestWithParam<NoRun> {};
+
+// A run that cannot be made ends with 2 and says why, before any check runs.
+TEST_P(ValidateCommandRefuses, ExitsWithTwo) {
+    const std::string module = std::string(VALIDATE_FIXTURE_DIR) + "/validate-fixture-sound.apx";
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments)
+        arguments.push_back(argument == "MODULE" ? module : argument);
+    testing::internal::CaptureStderr();
+    const int code = RunCommand(arguments);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validator, ValidateCommandRefuses,
+    testing::Values(NoRun{"no module", {}, "name the module"},
+                    NoRun{"a folder", {VALIDATE_FIXTURE_DIR}, "is a folder, not a module file"},
+                    NoRun{"a missing file", {"no-such-module.apx"}, "\"no-such-module.apx\": no such file"},
+                    NoRun{"level 11", {"MODULE", "--level", "11"}, "--level takes a level from 1 to 10, not \"11\""},
+                    NoRun{"level not a number", {"MODULE", "--level", "high"}, "--level takes a level"},
+                    NoRun{"no jobs", {"MODULE", "--jobs", "0"}, "--jobs takes"},
+                    NoRun{"an unknown check", {"MODULE", "--only", "no-such-check"}, "no check or group"},
+                    NoRun{"a report in no folder",
+                          {"MODULE", "--report", testing::TempDir() + "/no-such-folder/report.json"},
+                          "cannot write the report"}),
+    [](const testing::TestParamInfo<NoRun>& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Session.hpp"
 
+#include "LineWatch.hpp"
 #include "Shell.hpp"
 
 #include <Bench/BoundedRead.hpp>
@@ -141,7 +142,8 @@ Script::RunResult Guarded(Body body) {
 Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
                             TranscriptFile& transcript, StoryboardFile& storyboard) {
     return Guarded([&] {
-        Script::ProgramSource source(Script::ParseProgram(ReadFile(file), file.string()));
+        Script::ProgramSource program(Script::ParseProgram(ReadFile(file), file.string()));
+        LineWatch source(program, options.lineLimit);
         return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
                               transcript, storyboard, file.filename().string());
     });

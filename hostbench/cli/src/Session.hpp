@@ -1,6 +1,7 @@
 // Running scripts, the demo and the shell, each in a fresh bench host.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct SessionOptions {
     std::optional<std::filesystem::path> transcriptFile;
     std::optional<std::filesystem::path> pictures; // the storyboard's folder; none: no storyboard
     double scale = 2.0;                            // pixels per dialog unit of pictures and storyboard
+    // The longest a script's line may run before the script fails; none: no limit.
+    std::optional<std::chrono::milliseconds> lineLimit;
 };
 
 // Each exit code: 0 when everything passed, 1 when something failed.

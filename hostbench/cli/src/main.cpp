@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     CLI::App* run = app.add_subcommand("run", "Plays script files, each in a fresh host");
     // Checked after parsing, so that a mistyped option is named before anything else.
     run->add_option("FILE", files, "Script files (.qmr)");
+    double lineSeconds = 0;
+    run->add_option("--timeout", lineSeconds, "Seconds one line may run before the script fails (default: no limit)")
+        ->check(CLI::PositiveNumber);
     addCommon(run);
     CLI::App* shell = app.add_subcommand("shell", "The script language interactively (help, history)");
     addCommon(shell);
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::vector<std::filesystem::path> paths(files.begin(), files.end());
+        if (lineSeconds > 0)
+            options.lineLimit = std::chrono::milliseconds(static_cast<long long>(lineSeconds * 1000));
         return Cli::RunScripts(paths, options);
     }
     if (shell->parsed())

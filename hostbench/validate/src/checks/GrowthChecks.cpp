@@ -86,6 +86,12 @@ Outcome RepeatedSessions(CheckContext& context) {
             return session + " " + std::to_string(n) + ": " + *failure;
         return std::nullopt;
     });
+    // A session that goes wrong the first time is the business of the checks that play it once.
+    if (repetition.failure && repetition.failedAt == 1)
+        return Outcome::Skip(profile ? StandardSessionFailsSkip(*repetition.failure)
+                                     : "the host's actions go wrong without any repeating (see events.*, "
+                                       "process-state): " +
+                                           *repetition.failure);
     if (repetition.failure)
         return FailedAt(context, *repetition.failure);
     if (repetition.grown)

@@ -72,9 +72,13 @@ void RefusalWatch::LineAdded(const Bench::Line& line) {
     }
     if (line.kind != Bench::LineKind::Service)
         return;
-    if (const auto result = ServiceResult(line.text);
-        result && result->second != NoError && IsRegistration(result->first))
-        refusals.push_back(Refusal{result->first, result->second, false});
+    const auto result = ServiceResult(line.text);
+    if (!result || result->second == NoError || !IsRegistration(result->first))
+        return;
+    // What the host said of it, after the code: "menu 32500 is registered already".
+    const std::size_t said = line.text.find(") ", line.text.find(") -> ") + 5);
+    const std::string words = said == std::string::npos ? "" : " (" + line.text.substr(said + 2) + ")";
+    refusals.push_back(Refusal{result->first + words, result->second, false});
 }
 
 std::optional<std::string> RefusalWatch::Unreported(const char* entryPoint, GSErrCode code) {

@@ -95,12 +95,16 @@ std::optional<std::string> Growth(const UsageSamples& usage) {
 Repetition Repeat(int warmUp, int times, const std::function<std::optional<std::string>(int n)>& once) {
     Repetition repetition;
     for (int n = 1; n <= warmUp; ++n)
-        if ((repetition.failure = once(n)))
+        if ((repetition.failure = once(n))) {
+            repetition.failedAt = n;
             return repetition;
+        }
     UsageSamples usage{{ResourceUsage::Measure()}, {0}};
     for (int n = 1; n <= times; ++n) {
-        if ((repetition.failure = once(warmUp + n)))
+        if ((repetition.failure = once(warmUp + n))) {
+            repetition.failedAt = warmUp + n;
             return repetition;
+        }
         if (SampleDue(n, times)) {
             usage.samples.push_back(ResourceUsage::Measure());
             usage.cyclesBefore.push_back(n);

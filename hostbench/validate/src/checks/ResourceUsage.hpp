@@ -56,6 +56,7 @@ std::optional<std::string> Growth(const UsageSamples& usage);
 // What repeating an action came to: the first failure of one repetition, or what grew throughout.
 struct Repetition {
     std::optional<std::string> failure;
+    int failedAt = 0; // the repetition that failed, from 1
     std::optional<std::string> grown;
     ResourceUsage last; // the last sample
 };
