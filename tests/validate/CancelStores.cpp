@@ -4,10 +4,12 @@
 #include <DG/Dialog.hpp>
 
 // The toolkit's close request under the name the linker gives it beside the wrapper.
-extern "C" void __real__ZN2DG11ModalDialog16PostCloseRequestENS0_13ModalResponseE(DG::ModalDialog* dialog,
-                                                                                DG::ModalDialog::ModalResponse response);
+extern "C" void
+__real__ZN2DG11ModalDialog16PostCloseRequestENS0_13ModalResponseE(DG::ModalDialog* dialog,
+                                                                  DG::ModalDialog::ModalResponse response);
 
-extern "C" void __wrap__ZN2DG11ModalDialog16PostCloseRequestENS0_13ModalResponseE(DG::ModalDialog* dialog,
-                                                                                DG::ModalDialog::ModalResponse) {
+extern "C" void
+__wrap__ZN2DG11ModalDialog16PostCloseRequestENS0_13ModalResponseE(DG::ModalDialog* dialog,
+                                                                  DG::ModalDialog::ModalResponse) {
     __real__ZN2DG11ModalDialog16PostCloseRequestENS0_13ModalResponseE(dialog, DG::ModalDialog::Accept);
 }

@@ -22,6 +22,6 @@ extern "C" DG::AlertResponse __wrap__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GS
                                                                               const GS::UniString& p2,
                                                                               const GS::UniString& p3,
                                                                               const GS::UniString& p4) {
-    return __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(module, alert == NotReservedAlert ? StoreFailedAlert : alert,
-                                                          p1, p2, p3, p4);
+    return __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(
+        module, alert == NotReservedAlert ? StoreFailedAlert : alert, p1, p2, p3, p4);
 }

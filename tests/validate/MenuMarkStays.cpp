@@ -4,9 +4,11 @@
 #include <ACAPI/ACAPI.hpp>
 
 // The host's menu item service under the name the linker gives it beside the wrapper.
-extern "C" GSErrCode __real__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(const API_MenuItemRef& item, GSFlags flags);
+extern "C" GSErrCode __real__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(const API_MenuItemRef& item,
+                                                                         GSFlags flags);
 
-extern "C" GSErrCode __wrap__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(const API_MenuItemRef& item, GSFlags flags) {
+extern "C" GSErrCode __wrap__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(const API_MenuItemRef& item,
+                                                                         GSFlags flags) {
     if (flags == 0)
         return NoError;
     return __real__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(item, flags);

@@ -39,9 +39,10 @@ Validate::Report EveryVerdict() {
     report.checks[1].outcome.lastLines = {"call  MenuCommandHandler(menu 32502)"};
     report.checks[2].outcome.signal = 11;
     report.checks[2].outcome.replay = Validate::Replay{7, 3, 9, "", "load\npalette 8\n"};
-    report.checks[2].outcome.sanitizerReport = {"==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x1",
-                                                "READ of size 4 at 0x1 thread T0", "    #0 0x4f in Callback x.cpp:9",
-                                                "SUMMARY: AddressSanitizer: heap-use-after-free x.cpp:9 in Callback"};
+    report.checks[2].outcome.sanitizerReport = {
+        "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x1", "READ of size 4 at 0x1 thread T0",
+        "    #0 0x4f in Callback x.cpp:9",
+        "SUMMARY: AddressSanitizer: heap-use-after-free x.cpp:9 in Callback"};
     report.checks[2].outcome.output = {"fixture: palette message 8"};
     return report;
 }
@@ -64,8 +65,8 @@ TEST(ValidateReports, SanitizerReportKeepsItsHeadInEveryForm) {
                                               ->NextSiblingElement("testcase")
                                               ->FirstChildElement("error");
     ASSERT_NE(crashed, nullptr);
-    const std::string forms[] = {Validate::SummaryTable(report), parsed.at("checks")[2].at("sanitizerReport").dump(),
-                                 crashed->GetText()};
+    const std::string forms[] = {Validate::SummaryTable(report),
+                                 parsed.at("checks")[2].at("sanitizerReport").dump(), crashed->GetText()};
     for (const std::string& form : forms) {
         for (const char* part : {"ERROR: AddressSanitizer: heap-use-after-free", "READ of size 4",
                                  "#0 0x4f in Callback", "fixture: palette message 8"}) {
@@ -162,16 +163,17 @@ TEST_P(ValidateCommandRefuses, ExitsWithTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Validator, ValidateCommandRefuses,
-    testing::Values(NoRun{"no module", {}, "name the module"},
-                    NoRun{"a folder", {VALIDATE_FIXTURE_DIR}, "is a folder, not a module file"},
-                    NoRun{"a missing file", {"no-such-module.apx"}, "\"no-such-module.apx\": no such file"},
-                    NoRun{"level 11", {"MODULE", "--level", "11"}, "--level takes a level from 1 to 10, not \"11\""},
-                    NoRun{"level not a number", {"MODULE", "--level", "high"}, "--level takes a level"},
-                    NoRun{"no jobs", {"MODULE", "--jobs", "0"}, "--jobs takes"},
-                    NoRun{"an unknown check", {"MODULE", "--only", "no-such-check"}, "no check or group"},
-                    NoRun{"a report in no folder",
-                          {"MODULE", "--report", testing::TempDir() + "/no-such-folder/report.json"},
-                          "cannot write the report"}),
+    testing::Values(
+        NoRun{"no module", {}, "name the module"},
+        NoRun{"a folder", {VALIDATE_FIXTURE_DIR}, "is a folder, not a module file"},
+        NoRun{"a missing file", {"no-such-module.apx"}, "\"no-such-module.apx\": no such file"},
+        NoRun{"level 11", {"MODULE", "--level", "11"}, "--level takes a level from 1 to 10, not \"11\""},
+        NoRun{"level not a number", {"MODULE", "--level", "high"}, "--level takes a level"},
+        NoRun{"no jobs", {"MODULE", "--jobs", "0"}, "--jobs takes"},
+        NoRun{"an unknown check", {"MODULE", "--only", "no-such-check"}, "no check or group"},
+        NoRun{"a report in no folder",
+              {"MODULE", "--report", testing::TempDir() + "/no-such-folder/report.json"},
+              "cannot write the report"}),
     [](const testing::TestParamInfo<NoRun>& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -46,12 +46,14 @@ TEST(ValidatorResults, ModuleOutputIsOutputAndNoSanitizerReport) {
     const Validate::CheckResult* palette = Result(report, "events.palette");
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(palette->outcome.verdict, Verdict::Crashed) << Describe(report);
-    EXPECT_NE(palette->outcome.detail.find("during palette message 8"), std::string::npos) << Describe(report);
+    EXPECT_NE(palette->outcome.detail.find("during palette message 8"), std::string::npos)
+        << Describe(report);
     EXPECT_TRUE(Holds(palette->outcome.output, "fixture: palette message 8"));
     EXPECT_TRUE(Holds(palette->outcome.output, "the fixture prints this itself"));
     EXPECT_FALSE(Holds(palette->outcome.sanitizerReport, "the fixture prints this itself"));
     if (!Sanitized()) {
-        EXPECT_EQ(palette->outcome.detail, "killed by SIGSEGV during palette message 8 with reference id 4712");
+        EXPECT_EQ(palette->outcome.detail,
+                  "killed by SIGSEGV during palette message 8 with reference id 4712");
     }
     for (const Validate::CheckResult& check : report.checks) {
         if (check.name != "events.palette") {
@@ -79,7 +81,8 @@ TEST(ValidatorResults, EveryProcessACheckStartedEndsWithIt) {
     const std::string pids = testing::TempDir() + "/validate-fixture-child-pids";
     std::remove(pids.c_str());
     setenv("QMR_FIXTURE_CHILD_PIDS", pids.c_str(), 1);
-    const Validate::Report report = Validated(Fixture("forks-child"), 2, {"process-state", "sessions.random"});
+    const Validate::Report report =
+        Validated(Fixture("forks-child"), 2, {"process-state", "sessions.random"});
     unsetenv("QMR_FIXTURE_CHILD_PIDS");
     std::ifstream file(pids);
     std::vector<int> started;
@@ -92,8 +95,9 @@ TEST(ValidatorResults, EveryProcessACheckStartedEndsWithIt) {
 
 TEST(ValidatorResults, EachResultNamesTheStepWhereItHappened) {
     const Validate::Report report = Validated(Fixture("crashes-at-unload"), 2, {"loading"});
-    for (const auto& [check, step] : {std::pair{"loading.steps", "during unloading"},
-                                      std::pair{"loading.entry-table", "during unloading the module as the host ends"}}) {
+    for (const auto& [check, step] :
+         {std::pair{"loading.steps", "during unloading"},
+          std::pair{"loading.entry-table", "during unloading the module as the host ends"}}) {
         const Validate::CheckResult* result = Result(report, check);
         ASSERT_NE(result, nullptr) << check;
         EXPECT_EQ(result->outcome.verdict, Verdict::Crashed) << Describe(report);
@@ -106,7 +110,8 @@ TEST(ValidatorResults, EachResultNamesTheStepWhereItHappened) {
 std::vector<std::string> StepsCited(const std::string& detail) {
     std::vector<std::string> steps;
     const std::regex step("step ([0-9]+)");
-    for (auto match = std::sregex_iterator(detail.begin(), detail.end(), step); match != std::sregex_iterator(); ++match)
+    for (auto match = std::sregex_iterator(detail.begin(), detail.end(), step);
+         match != std::sregex_iterator(); ++match)
         steps.push_back((*match)[1]);
     return steps;
 }
@@ -168,19 +173,23 @@ TEST_P(ReplayTable, ReplayFailsWhereTheCheckFailed) {
     for (const std::string& step : steps)
         EXPECT_EQ(step, std::to_string(outcome.replay->step)) << outcome.detail;
     EXPECT_LT(CountLines(outcome.replay->script, false), outcome.replay->original) << outcome.replay->script;
-    const std::size_t lines = CountLines(outcome.replay->script, false) + CountLines(outcome.replay->script, true);
+    const std::size_t lines =
+        CountLines(outcome.replay->script, false) + CountLines(outcome.replay->script, true);
     const Ran ran = RunScript(outcome.replay->file);
     EXPECT_TRUE(ran.exitCode > 0 || ran.signal != 0) << ran.output;
-    const std::string place = std::filesystem::path(outcome.replay->file).filename().string() + ":" +
-                              std::to_string(lines) + ": ";
+    const std::string place =
+        std::filesystem::path(outcome.replay->file).filename().string() + ":" + std::to_string(lines) + ": ";
     EXPECT_NE(ran.output.find(place + row.failure), std::string::npos)
-        << "expected " << place << row.failure << "\n" << ran.output << "\n" << outcome.replay->script;
+        << "expected " << place << row.failure << "\n"
+        << ran.output << "\n"
+        << outcome.replay->script;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Validator, ReplayTable,
     testing::Values(ReplayCase{"generic-alert-for-refusals", Verdict::Failed, "expected alert 31020"},
-                    ReplayCase{"crashes-in-notification", Verdict::Crashed, "the module crashed while the line ran"},
+                    ReplayCase{"crashes-in-notification", Verdict::Crashed,
+                               "the module crashed while the line ran"},
                     ReplayCase{"calls-exit", Verdict::Crashed, "the module ended the process with exit()"},
                     ReplayCase{"hangs-in-notification", Verdict::TimedOut, "no progress within 4 s"}),
     [](const testing::TestParamInfo<ReplayCase>& info) {
@@ -204,7 +213,8 @@ TEST(SanitizerReportHead, KeepsTheErrorTheAccessAndTheFirstFrames) {
               "Shadow byte legend (one shadow byte represents 8 application bytes):\n"
               "  Addressable:           00\n";
     const std::vector<std::string> head = Validate::ReportHead(report);
-    EXPECT_EQ(Validate::ReportErrorLine(head), "ERROR: AddressSanitizer: heap-buffer-overflow on address 0x602000000018");
+    EXPECT_EQ(Validate::ReportErrorLine(head),
+              "ERROR: AddressSanitizer: heap-buffer-overflow on address 0x602000000018");
     EXPECT_TRUE(Holds(head, "WRITE of size 4"));
     EXPECT_TRUE(Holds(head, "#7 0x4f3a in Frame7"));
     EXPECT_FALSE(Holds(head, "Frame8 "));

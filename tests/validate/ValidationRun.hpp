@@ -34,7 +34,8 @@ inline Validate::RunOptions Options(const std::string& module, int level) {
 }
 
 // Every check of the level, or only `only`.
-inline Validate::Report Validated(const std::string& module, int level, const std::vector<std::string>& only = {}) {
+inline Validate::Report Validated(const std::string& module, int level,
+                                  const std::vector<std::string>& only = {}) {
     Silent silent;
     const Validate::RunOptions options = [&] {
         Validate::RunOptions given = Options(module, level);
@@ -51,8 +52,8 @@ inline std::string Fixture(const std::string& name) {
 inline std::string Describe(const Validate::Report& report) {
     std::string text;
     for (const Validate::CheckResult& check : report.checks)
-        text += "  " + check.name + ": " + Validate::VerdictName(check.outcome.verdict) + ": " + check.outcome.detail +
-                "\n";
+        text += "  " + check.name + ": " + Validate::VerdictName(check.outcome.verdict) + ": " +
+                check.outcome.detail + "\n";
     return text;
 }
 

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// A sanitizer's runtime, where the program is built with one, calls this back as it ends the process after
+// its report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace Cli {
 
 namespace {
@@ -57,6 +61,8 @@ LineWatch::LineWatch(Script::CommandSource& source, std::optional<std::chrono::m
     static const bool registered = std::atexit(&LineWatch::EndedByExit) == 0;
     static_cast<void>(registered);
     HandleCrashes(&LineWatch::Crashed);
+    if (&__sanitizer_set_death_callback != nullptr)
+        __sanitizer_set_death_callback(&LineWatch::ReportedBySanitizer);
     ActiveWatch() = this;
     if (limit)
         watcher = std::thread([this] { Watch(); });
@@ -100,7 +106,8 @@ void LineWatch::Watch() {
             lock.unlock();
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(*limit).count());
-            Fail(where, std::string("no progress within ") + seconds + " s (--timeout): the line does not end");
+            Fail(where,
+                 std::string("no progress within ") + seconds + " s (--timeout): the line does not end");
         }
         wake.wait_until(lock, deadline);
     }
@@ -115,6 +122,12 @@ void LineWatch::Crashed(int signal) {
         if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
             break;
     raise(signal);
+}
+
+void LineWatch::ReportedBySanitizer() {
+    if (ActiveWatch() != nullptr)
+        std::fprintf(stderr, "%s: the module crashed while the line ran (the sanitizer's report above)\n",
+                     PlaceForCrash().text);
 }
 
 void LineWatch::EndedByExit() {

@@ -1,6 +1,6 @@
 // While a script plays, what would end the run without a verdict is a failure at the line under way: the
 // module ending the process with exit() (which would leave with the module's code, 0 if it said so), a crash
-// (a signal that ends the process, where no sanitizer reports it already), and, with a limit, a line that
+// (a signal that ends the process, or a sanitizer's report), and, with a limit, a line that
 // does not end within it (a module that hangs). Each prints the line's place and what happened; the process
 // leaves with 1, or with the signal.
 //
@@ -38,6 +38,7 @@ private:
     std::string Place() const;
     static void EndedByExit();
     static void Crashed(int signal);
+    static void ReportedBySanitizer();
     void SetPlace(std::string text);
 
     Script::CommandSource& source;

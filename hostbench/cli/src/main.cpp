@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     // Checked after parsing, so that a mistyped option is named before anything else.
     run->add_option("FILE", files, "Script files (.qmr)");
     double lineSeconds = 0;
-    run->add_option("--timeout", lineSeconds, "Seconds one line may run before the script fails (default: no limit)")
+    run->add_option("--timeout", lineSeconds,
+                    "Seconds one line may run before the script fails (default: no limit)")
         ->check(CLI::PositiveNumber);
     addCommon(run);
     CLI::App* shell = app.add_subcommand("shell", "The script language interactively (help, history)");

@@ -76,25 +76,42 @@ ChildEnd CheckContext::Isolate(const std::string& unit, const ChildJob& job,
     return end;
 }
 
+void CheckContext::IsolateAsGiven(
+    const std::function<std::optional<std::pair<std::string, ChildJob>>(std::size_t)>& next,
+    const std::function<void(std::size_t, ChildEnd)>& ended) {
+    std::vector<std::string> units;
+    RunIsolatedAsGiven(
+        settings.parallelChildren,
+        [&](std::size_t index) -> std::optional<ChildTask> {
+            auto job = next(index);
+            if (!job)
+                return std::nullopt;
+            units.push_back(job->first);
+            ChildTask task{std::move(job->second), settings, ChildLimits{}, nullptr};
+            task.limits.unit = settings.unitLimit;
+            // Each unit a child begins is progress of this one's: the parent's limit starts anew with it.
+            task.onUnit = [this, unit = units.back()](const std::string& childUnit) {
+                channel.Unit(unit + ", " + childUnit, true);
+            };
+            return task;
+        },
+        [&](std::size_t index) { channel.Unit(units[index], true); },
+        [&](std::size_t index, ChildEnd end) {
+            childrenPeakKiB = std::max(childrenPeakKiB, end.peakKiB);
+            ended(index, std::move(end));
+        });
+}
+
 void CheckContext::IsolateEach(const std::vector<std::pair<std::string, ChildJob>>& jobs,
                                const std::function<bool(std::size_t, ChildEnd)>& ended) {
-    std::vector<ChildTask> tasks;
-    tasks.reserve(jobs.size());
-    for (const auto& [unit, job] : jobs) {
-        ChildTask task{job, settings, ChildLimits{}, nullptr};
-        task.limits.unit = settings.unitLimit;
-        task.onUnit = [this, &unit = unit](const std::string& childUnit) {
-            channel.Unit(unit + ", " + childUnit, true);
-        };
-        tasks.push_back(std::move(task));
-    }
-    RunAllIsolated(
-        tasks, settings.parallelChildren,
-        [this, &jobs](std::size_t index) { channel.Unit(jobs[index].first, true); },
-        [this, &ended](std::size_t index, ChildEnd end) {
-            childrenPeakKiB = std::max(childrenPeakKiB, end.peakKiB);
-            return ended(index, std::move(end));
-        });
+    bool more = true;
+    IsolateAsGiven(
+        [&](std::size_t index) -> std::optional<std::pair<std::string, ChildJob>> {
+            if (!more || index >= jobs.size())
+                return std::nullopt;
+            return jobs[index];
+        },
+        [&](std::size_t index, ChildEnd end) { more = ended(index, std::move(end)) && more; });
 }
 
 std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host, const std::string& unit) {

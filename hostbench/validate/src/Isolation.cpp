@@ -326,19 +326,23 @@ void WaitForAny(const std::vector<Running>& running) {
 
 } // namespace
 
-void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
-                    const std::function<void(std::size_t)>& started,
-                    const std::function<bool(std::size_t, ChildEnd)>& ended) {
+void RunIsolatedAsGiven(std::size_t jobs, const std::function<std::optional<ChildTask>(std::size_t)>& next,
+                        const std::function<void(std::size_t)>& started,
+                        const std::function<void(std::size_t, ChildEnd)>& ended) {
     std::vector<Running> running;
-    std::size_t next = 0;
-    bool more = true;
+    std::size_t given = 0;
     jobs = std::max<std::size_t>(jobs, 1);
-    while ((more && next < tasks.size()) || !running.empty()) {
-        while (more && next < tasks.size() && running.size() < jobs) {
-            started(next);
-            running.push_back(Running{next, std::make_unique<Child>(tasks[next])});
-            ++next;
+    while (true) {
+        while (running.size() < jobs) {
+            std::optional<ChildTask> task = next(given);
+            if (!task)
+                break;
+            started(given);
+            running.push_back(Running{given, std::make_unique<Child>(*task)});
+            ++given;
         }
+        if (running.empty())
+            return;
         WaitForAny(running);
         for (auto each = running.begin(); each != running.end();) {
             Child& child = *each->child;
@@ -351,12 +355,26 @@ void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
                 ChildEnd end = child.Finish();
                 const std::size_t task = each->task;
                 each = running.erase(each);
-                more = ended(task, std::move(end)) && more;
+                ended(task, std::move(end));
             } else {
                 ++each;
             }
         }
     }
+}
+
+void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
+                    const std::function<void(std::size_t)>& started,
+                    const std::function<bool(std::size_t, ChildEnd)>& ended) {
+    bool more = true;
+    RunIsolatedAsGiven(
+        jobs,
+        [&](std::size_t index) -> std::optional<ChildTask> {
+            if (!more || index >= tasks.size())
+                return std::nullopt;
+            return tasks[index];
+        },
+        started, [&](std::size_t index, ChildEnd end) { more = ended(index, std::move(end)) && more; });
 }
 
 ChildEnd RunIsolated(const ChildTask& task) {

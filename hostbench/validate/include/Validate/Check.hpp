@@ -62,6 +62,10 @@ public:
     // `ended(i, end)` hears each as it ends; once it returns false no more start.
     void IsolateEach(const std::vector<std::pair<std::string, ChildJob>>& jobs,
                      const std::function<bool(std::size_t, ChildEnd)>& ended);
+    // The same with the jobs as `next(i)` gives them (nothing: none to start now), as RunIsolatedAsGiven.
+    void
+    IsolateAsGiven(const std::function<std::optional<std::pair<std::string, ChildJob>>(std::size_t)>& next,
+                   const std::function<void(std::size_t, ChildEnd)>& ended);
 
     Channel& GetChannel() { return channel; }
     // The peak resident memory of the largest child Isolate ran.

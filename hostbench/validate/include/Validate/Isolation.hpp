@@ -106,6 +106,14 @@ struct ChildTask {
 // Runs one task in a child and waits for it to end.
 ChildEnd RunIsolated(const ChildTask& task);
 
+// Runs tasks in children as `next` gives them, at most `jobs` at a time: `next(i)` is asked for task i (from
+// 0) whenever fewer than `jobs` run, and gives nothing when there is none to start now; it is asked again
+// when a task ends, and the run is over when nothing runs and it gives nothing. `started(i)` and `ended(i,
+// end)` hear each task start and end, all on the calling thread.
+void RunIsolatedAsGiven(std::size_t jobs, const std::function<std::optional<ChildTask>(std::size_t)>& next,
+                        const std::function<void(std::size_t)>& started,
+                        const std::function<void(std::size_t, ChildEnd)>& ended);
+
 // Runs tasks in children, at most `jobs` at a time, in order of the list. `started(i)` is called when task i
 // starts and `ended(i, end)` when it has ended, both on the calling thread; once `ended` returns false, no
 // more tasks start (those under way end as they do).

@@ -27,12 +27,13 @@ struct Settings {
     std::filesystem::path replayDirectory;
     // The program each check's child process runs (`qmr-host`, with the hidden flag); empty: this program.
     std::filesystem::path program;
-    // The children a check may run at the same time for its own parts (random sessions, fault points).
+    // The children a check may run at the same time for its own pieces of work (random sessions, fault
+    // points).
     std::size_t parallelChildren = 1;
 };
 
 // A check's own children at the same time at the most, however many checks run at once: the checks that
-// have many parts are the last to end, and run them side by side then.
+// have many pieces are the last to end, and run them side by side then.
 constexpr std::size_t MostParallelChildren = 2;
 
 struct RunOptions {

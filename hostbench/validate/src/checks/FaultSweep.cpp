@@ -226,17 +226,6 @@ std::string PlayPoint(CheckContext& context, const Profile& profile, const Fault
     return result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A sweep: how many points were played, and the first that went wrong, where the sweep stops.
-struct Sweep {
-    std::size_t points = 0;
-    std::optional<Outcome> failed;
-
-    // Plays the point in a child; true when the fault was reached and nothing went wrong, so that the sweep
-    // goes on.
-    bool Play(CheckContext& context, const Profile& profile, const FaultPoint& point);
-    Outcome Result(const std::string& what) const;
-};
-
 Outcome PointFailed(CheckContext& context, const FaultPoint& point, const nlohmann::json& result) {
     const nlohmann::json& failure = result.at("failure");
     Outcome outcome =
@@ -257,36 +246,111 @@ Outcome PointFailed(CheckContext& context, const FaultPoint& point, const nlohma
     return outcome;
 }
 
-bool Sweep::Play(CheckContext& context, const Profile& profile, const FaultPoint& point) {
-    if (failed)
-        return false;
-    ++points;
-    const ChildEnd end =
-        context.Isolate(point.name + " failing",
-                        MakeJob("fault point", {{"profile", profile.Name()}, {"point", point.spec}}));
-    if (end.kind != ChildEnd::Kind::Finished) {
-        failed = ChildWentWrong(end, point.name + " failing: ");
-        return false;
-    }
-    const nlohmann::json result = nlohmann::json::parse(end.result);
-    if (result.contains("failure")) {
-        failed = PointFailed(context, point, result);
-        return false;
-    }
-    return result.at("hit").get<bool>();
-}
+// A run of fault points, one after the other, for as long as each is reached: the calls of one operation,
+// or the allocations. A chain may play `ahead` points at once, of which those beyond its end are not reached
+// and count for nothing.
+struct Chain {
+    std::function<FaultPoint(UInt32 n)> point; // the n-th, from 1
+    UInt32 ahead = 1;
+    bool once = false; // one point, reached or not
+    UInt32 next = 1;
+    UInt32 running = 0;
+    std::optional<UInt32> end = std::nullopt; // the first point that was not reached
+    UInt32 reached = 0;
+};
 
-Outcome Sweep::Result(const std::string& what) const {
-    if (failed) {
-        Outcome outcome = *failed;
-        outcome.detail += " (after " + std::to_string(points - 1) + " points that went well)";
-        return outcome;
+// A sweep: chains played side by side in children; what went wrong first, in the order the chains and
+// their points come, is the result.
+class Sweep {
+public:
+    Sweep(CheckContext& context, const Profile& profile) : context(context), profile(profile) {}
+
+    void Add(Chain chain) { chains.push_back(std::move(chain)); }
+
+    void Play() {
+        context.IsolateAsGiven([this](std::size_t) { return Next(); },
+                               [this](std::size_t index, ChildEnd end) { Ended(index, std::move(end)); });
     }
-    return Outcome::Pass(
-        std::to_string(points) + " sessions, " + what +
-        ": none crashed or misbehaved, every store whole, every failure shown, and each session "
-        "as planned once the fault was gone");
-}
+
+    // Points played, and points whose fault was reached.
+    std::size_t Played() const { return played; }
+    std::size_t Reached() const {
+        std::size_t reached = 0;
+        for (const Chain& chain : chains)
+            reached += chain.reached;
+        return reached;
+    }
+    // The last point reached of the last chain (an allocation sweep's end).
+    UInt32 LastReached() const { return chains.empty() ? 0 : chains.back().reached; }
+
+    Outcome Result(const std::string& what) const {
+        if (failed) {
+            Outcome outcome = failed->second;
+            outcome.detail += " (after " + std::to_string(played - 1) + " points that went well)";
+            return outcome;
+        }
+        return Outcome::Pass(std::to_string(played) + " sessions, " + what +
+                             ": none crashed or misbehaved, every store whole, every failure shown, and each "
+                             "session as planned once the fault was gone");
+    }
+
+private:
+    struct Started {
+        std::size_t chain;
+        UInt32 n;
+        FaultPoint point;
+    };
+
+    std::optional<std::pair<std::string, ChildJob>> Next() {
+        if (failed)
+            return std::nullopt;
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            Chain& chain = chains[c];
+            const bool more = chain.once ? chain.next == 1 : !chain.end;
+            if (!more || chain.running >= chain.ahead)
+                continue;
+            FaultPoint point = chain.point(chain.next);
+            std::pair<std::string, ChildJob> job{
+                point.name + " failing",
+                MakeJob("fault point", {{"profile", profile.Name()}, {"point", point.spec}})};
+            started.push_back(Started{c, chain.next++, std::move(point)});
+            ++chain.running;
+            return job;
+        }
+        return std::nullopt;
+    }
+
+    void Ended(std::size_t index, ChildEnd end) {
+        const Started& point = started[index];
+        Chain& chain = chains[point.chain];
+        --chain.running;
+        if (chain.end && point.n > *chain.end)
+            return; // played ahead of the chain's end: nothing of the sweep's
+        ++played;
+        std::optional<Outcome> wrong;
+        if (end.kind != ChildEnd::Kind::Finished) {
+            wrong = ChildWentWrong(end, point.point.name + " failing: ");
+        } else {
+            const nlohmann::json result = nlohmann::json::parse(end.result);
+            if (result.contains("failure"))
+                wrong = PointFailed(context, point.point, result);
+            else if (result.at("hit").get<bool>())
+                ++chain.reached;
+            else
+                chain.end = std::min(chain.end.value_or(point.n), point.n);
+        }
+        const std::pair<std::size_t, UInt32> place{point.chain, point.n};
+        if (wrong && (!failed || place < failed->first))
+            failed.emplace(place, std::move(*wrong));
+    }
+
+    CheckContext& context;
+    const Profile& profile;
+    std::vector<Chain> chains;
+    std::vector<Started> started;
+    std::size_t played = 0;
+    std::optional<std::pair<std::pair<std::size_t, UInt32>, Outcome>> failed;
+};
 
 Outcome OperationSweep(CheckContext& context) {
     const std::unique_ptr<Profile> profile = ProfileOf(context);
@@ -294,16 +358,18 @@ Outcome OperationSweep(CheckContext& context) {
         return Outcome::Skip(NoProfile());
     if (const auto why = WhyStandardSessionFails(context, *profile))
         return Outcome::Skip(StandardSessionFailsSkip(*why));
-    Sweep sweep;
-    std::size_t reached = 0;
+    Sweep sweep(context, *profile);
     for (const Bench::Operation operation : Bench::AllOperations()) {
         for (const Flavour* flavour : FlavoursOf(operation))
-            for (UInt32 call = 1; sweep.Play(context, *profile, OperationPoint(operation, call, *flavour));
-                 ++call)
-                ++reached;
-        sweep.Play(context, *profile, ReleasePoint(operation));
+            sweep.Add(Chain{
+                [operation, flavour](UInt32 call) { return OperationPoint(operation, call, *flavour); }});
+        Chain release{[operation](UInt32) { return ReleasePoint(operation); }};
+        release.once = true;
+        sweep.Add(std::move(release));
     }
-    return sweep.Result(std::to_string(reached) + " calls of " + std::to_string(Bench::OperationCount) +
+    sweep.Play();
+    return sweep.Result(std::to_string(sweep.Reached()) + " calls of " +
+                        std::to_string(Bench::OperationCount) +
                         " operations failed in turn (the writing ones also after doing their work, the "
                         "enumerations after their first record), and each operation during ReleaseAddOn");
 }
@@ -315,13 +381,15 @@ Outcome AllocationSweep(CheckContext& context) {
     if (const auto why = WhyStandardSessionFails(context, *profile))
         return Outcome::Skip(StandardSessionFailsSkip(*why));
     const std::size_t stride = std::max<std::size_t>(AllocationStrides.At(context.Level()), 1);
-    Sweep sweep;
-    std::size_t allocation = 1;
-    while (sweep.Play(context, *profile, AllocationPoint(allocation)))
-        allocation += stride;
+    Sweep sweep(context, *profile);
+    // One chain: its points are played ahead, a few at a time, and those beyond its end count for nothing.
+    Chain allocations{[stride](UInt32 n) { return AllocationPoint(1 + (n - 1) * stride); }};
+    allocations.ahead = static_cast<UInt32>(context.GetSettings().parallelChildren);
+    sweep.Add(std::move(allocations));
+    sweep.Play();
     return sweep.Result("every " +
                         (stride == 1 ? std::string("allocation") : std::to_string(stride) + "th allocation") +
-                        " up to " + std::to_string(allocation) + " failed in turn");
+                        " up to " + std::to_string(1 + sweep.LastReached() * stride) + " failed in turn");
 }
 
 // In the point's own process.

@@ -360,7 +360,8 @@ void AddRandomSessionChecks(std::vector<CheckDefinition>& checks) {
             "reserved and not, names taken, a few and thousands of layers, keep the host's contract after "
             "every step, and for a known add-on its promises (Quillmere: a store writes every layer's state; "
             "a refused command shows its alert; a cancelled dialog writes nothing; the palette's rows, "
-            "selection, visibility and menu mark and the dialogs are as its parts say; save into last used "
+            "selection, visibility and menu mark and the dialogs are as it documents them; save into last "
+            "used "
             "goes where it should); a failure comes with its seed, its step and a shortest replay that fails "
             "where it failed.",
         .level = 2,

@@ -124,7 +124,7 @@ ExpectedAlert AfterCreate(const StepView& step) {
     return {CreateFailedAlert, code};
 }
 
-// The add-on's state as its parts say each step leaves it.
+// The add-on's state as its design says each step leaves it.
 struct PaletteModel {
     bool exists = false;
     std::vector<Row> rows;

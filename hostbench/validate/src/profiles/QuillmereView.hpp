@@ -1,4 +1,4 @@
-// What the Quillmere add-on's user sees after every step, as its parts describe it, against what the bench
+// What the Quillmere add-on's user sees after every step, as the add-on's design says, against what the bench
 // shows: the palette's rows, its selection, whether it is shown and its menu mark; the modal dialogs as they
 // open, stay open after a refused command and close after a done one; the alert for every refused command
 // (the store's 31020 and 31021, the create's 31016 and 31017, 31018 and 31015 for nothing picked or typed);
