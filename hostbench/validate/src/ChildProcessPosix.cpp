@@ -186,7 +186,7 @@ std::vector<std::string> ChildEnvironment(const ChildStart& start) {
             variables.emplace_back(variable);
     }
     for (const auto& [name, value] : start.environment)
-        variables.push_back(name + "=" + value);
+        variables.push_back(name + '=' += value);
     variables.push_back(std::string(ChildMark) + "=started");
     return variables;
 }

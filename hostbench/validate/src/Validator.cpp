@@ -15,7 +15,7 @@ namespace {
 // only when it passed, and are skipped with its detail when it did not.
 constexpr std::string_view LoadingGate = "loading.steps";
 
-Outcome OutcomeOf(ChildEnd end) {
+Outcome OutcomeOf(const ChildEnd& end) {
     if (end.kind == ChildEnd::Kind::Finished) {
         try {
             return FromPayload(end.result);
@@ -32,13 +32,13 @@ ChildTask TaskFor(const CheckDefinition& check, const Settings& settings) {
     return task;
 }
 
-CheckResult ResultOf(const CheckDefinition& check, ChildEnd end) {
+CheckResult ResultOf(const CheckDefinition& check, const ChildEnd& end) {
     CheckResult result;
     result.name = std::string(check.name);
     result.proves = std::string(check.proves);
     result.seconds = end.seconds;
     const long ownPeak = end.peakKiB;
-    result.outcome = OutcomeOf(std::move(end));
+    result.outcome = OutcomeOf(end);
     result.peakKiB = std::max(ownPeak, result.outcome.childrenPeakKiB);
     return result;
 }
@@ -58,9 +58,9 @@ void RunChecks(const std::vector<const CheckDefinition*>& checks, const std::vec
         tasks.push_back(TaskFor(*check, report.settings));
     RunAllIsolated(
         tasks, options.jobs, [&](std::size_t index) { progress.Started(*checks[index]); },
-        [&](std::size_t index, ChildEnd end) {
+        [&](std::size_t index, const ChildEnd& end) {
             CheckResult& result = report.checks[places[index]];
-            result = ResultOf(*checks[index], std::move(end));
+            result = ResultOf(*checks[index], end);
             report.peakKiB = std::max(report.peakKiB, result.peakKiB);
             progress.Ended(result, ++done, report.checks.size());
             return true;

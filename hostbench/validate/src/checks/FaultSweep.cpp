@@ -269,7 +269,7 @@ public:
 
     void Play() {
         context.IsolateAsGiven([this](std::size_t) { return Next(); },
-                               [this](std::size_t index, ChildEnd end) { Ended(index, std::move(end)); });
+                               [this](std::size_t index, const ChildEnd& end) { Ended(index, end); });
     }
 
     // Points played, and points whose fault was reached.
@@ -320,7 +320,7 @@ private:
         return std::nullopt;
     }
 
-    void Ended(std::size_t index, ChildEnd end) {
+    void Ended(std::size_t index, const ChildEnd& end) {
         const Started& point = started[index];
         Chain& chain = chains[point.chain];
         --chain.running;

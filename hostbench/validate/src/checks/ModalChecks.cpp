@@ -127,7 +127,8 @@ private:
         }
         for (const auto& [what, call] : ReentrantCalls()) {
             ++callsWhileWaiting;
-            const std::string unit = what + " while " + name + " waits (" + PathWords(path) + ")";
+            std::string unit = what;
+            unit += " while " + name + " waits (" + PathWords(path) + ")";
             failure = RunStep(context, host, unit, [&, &call = call]() -> std::optional<std::string> {
                 call();
                 if (mustWait && !WindowRef::BySerial(window.Serial()).Exists())
@@ -249,7 +250,7 @@ PathRun PlayPath(CheckContext& context, const Bench::Project& project, const Pat
     PathRun run;
     const auto host = context.MakeHost(project);
     ModalProbe probe(context, *host, path, mustWait);
-    const auto finish = [&](std::optional<std::string> failure) {
+    const auto finish = [&](const std::optional<std::string>& failure) {
         run.failure = failure ? failure : probe.failure;
         run.found = probe.found;
         run.windowsProbed = probe.windowsProbed;

@@ -314,6 +314,7 @@ Outcome RandomSessions(CheckContext& context) {
     const ProjectFiles projects;
     const auto texts = [](const std::vector<std::filesystem::path>& paths) {
         std::vector<std::string> files;
+        files.reserve(paths.size());
         for (const std::filesystem::path& path : paths)
             files.push_back(path.string());
         return files;
@@ -329,7 +330,7 @@ Outcome RandomSessions(CheckContext& context) {
                                                      {"opens", texts(projects.Opened())}}));
     // The first session in order that went wrong is the one reported, however the sessions were interleaved.
     std::optional<std::pair<std::size_t, Finding>> first;
-    context.IsolateEach(jobs, [&](std::size_t index, ChildEnd end) {
+    context.IsolateEach(jobs, [&](std::size_t index, const ChildEnd& end) {
         Finding found = FindingOf(end);
         if (found.kind != Finding::Kind::None && (!first || index < first->first))
             first.emplace(index, std::move(found));

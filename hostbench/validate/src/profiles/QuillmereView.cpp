@@ -238,7 +238,8 @@ private:
         }
         const auto row = std::find(palette.rows.begin(), palette.rows.end(),
                                    Row{palette.lastUsedIndex, palette.lastUsedName});
-        palette.selected = row == palette.rows.end() ? 0 : static_cast<Int16>(row - palette.rows.begin() + 1);
+        palette.selected =
+            row == palette.rows.end() ? Int16{0} : static_cast<Int16>(row - palette.rows.begin() + 1);
     }
 
     void Event(API_NotifyEventID event, const Bench::Project& project) {
