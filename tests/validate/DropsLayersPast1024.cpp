@@ -1,18 +1,13 @@
 // Linked into a copy of the add-on between it and the host's modify service (the linker's --wrap): a store
 // keeps the states of the first 1024 layers only, as an add-on does that gathers them into an array of fixed
 // size. Projects of a few layers never show it.
-#include <ACAPI/ACAPI.hpp>
+#include "RealCalls.hpp"
 
 namespace {
 
 constexpr std::size_t Kept = 1024;
 
 } // namespace
-
-// The host's modify service under the name the linker gives it beside the wrapper.
-extern "C" GSErrCode
-__real__Z19HostModifyAttributeP13API_AttributeP19API_AttributeDefExt(API_Attribute* attribute,
-                                                                     API_AttributeDefExt* defs);
 
 extern "C" GSErrCode
 __wrap__Z19HostModifyAttributeP13API_AttributeP19API_AttributeDefExt(API_Attribute* attribute,

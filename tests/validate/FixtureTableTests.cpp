@@ -14,6 +14,7 @@ namespace {
 using Validate::Verdict;
 using ValidateTests::Describe;
 using ValidateTests::Fixture;
+using ValidateTests::Sanitized;
 using ValidateTests::Validated;
 
 struct BrokenFixture {
@@ -34,16 +35,6 @@ struct BrokenFixture {
 
 void PrintTo(const BrokenFixture& row, std::ostream* out) {
     *out << row.fixture;
-}
-
-bool Sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-    return __has_feature(address_sanitizer);
-#else
-    return false;
-#endif
 }
 
 class FixtureTable : public testing::TestWithParam<BrokenFixture> {};

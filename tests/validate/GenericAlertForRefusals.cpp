@@ -1,7 +1,7 @@
 // Linked into a copy of the add-on between it and the toolkit's alert (the linker's --wrap): a store that
 // the host refused because the combination is not reserved shows the alert for any other failure, as an
 // add-on does that knows only one alert for a failed store. Every other alert shows as built.
-#include <DG/Alert.hpp>
+#include "RealCalls.hpp"
 
 namespace {
 
@@ -9,13 +9,6 @@ constexpr Int16 NotReservedAlert = 31020;
 constexpr Int16 StoreFailedAlert = 31021;
 
 } // namespace
-
-// The toolkit's alert under the name the linker gives it beside the wrapper.
-extern "C" DG::AlertResponse __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
-                                                                              const GS::UniString& p1,
-                                                                              const GS::UniString& p2,
-                                                                              const GS::UniString& p3,
-                                                                              const GS::UniString& p4);
 
 extern "C" DG::AlertResponse __wrap__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
                                                                               const GS::UniString& p1,

@@ -1,11 +1,7 @@
 // Linked into a copy of the add-on between it and the host's menu item service (the linker's --wrap): the
 // palette's menu item is checked when the palette comes up and never unchecked, as in an add-on that sets
 // the mark only where it shows the palette.
-#include <ACAPI/ACAPI.hpp>
-
-// The host's menu item service under the name the linker gives it beside the wrapper.
-extern "C" GSErrCode __real__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(const API_MenuItemRef& item,
-                                                                         GSFlags flags);
+#include "RealCalls.hpp"
 
 extern "C" GSErrCode __wrap__Z20HostSetMenuItemFlagsRK15API_MenuItemRefj(const API_MenuItemRef& item,
                                                                          GSFlags flags) {

@@ -1,12 +1,7 @@
 // Linked into a copy of the add-on between it and the host's modify service (the linker's --wrap): the table
 // of layer states the add-on passes loses its last layer on the way, as it would in an add-on whose loop
 // stopped one layer short. Everything else of the add-on is as built.
-#include <ACAPI/ACAPI.hpp>
-
-// The host's modify service under the name the linker gives it beside the wrapper.
-extern "C" GSErrCode
-__real__Z19HostModifyAttributeP13API_AttributeP19API_AttributeDefExt(API_Attribute* attribute,
-                                                                     API_AttributeDefExt* defs);
+#include "RealCalls.hpp"
 
 extern "C" GSErrCode
 __wrap__Z19HostModifyAttributeP13API_AttributeP19API_AttributeDefExt(API_Attribute* attribute,

@@ -24,21 +24,12 @@ using Validate::Verdict;
 using ValidateTests::Describe;
 using ValidateTests::Fixture;
 using ValidateTests::Result;
+using ValidateTests::Sanitized;
 using ValidateTests::Validated;
 
 bool Holds(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(part) != std::string::npos; });
-}
-
-bool Sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-    return __has_feature(address_sanitizer);
-#else
-    return false;
-#endif
 }
 
 TEST(ValidatorResults, ModuleOutputIsOutputAndNoSanitizerReport) {

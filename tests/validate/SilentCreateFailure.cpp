@@ -1,20 +1,13 @@
 // Linked into a copy of the add-on between it and the toolkit's alert (the linker's --wrap): the alert that
 // tells the user a new combination could not be created never comes up, as in an add-on that forgot to show
 // it. Every other alert shows as built.
-#include <DG/Alert.hpp>
+#include "RealCalls.hpp"
 
 namespace {
 
 constexpr Int16 CreateFailedAlert = 31017;
 
 } // namespace
-
-// The toolkit's alert under the name the linker gives it beside the wrapper.
-extern "C" DG::AlertResponse __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
-                                                                              const GS::UniString& p1,
-                                                                              const GS::UniString& p2,
-                                                                              const GS::UniString& p3,
-                                                                              const GS::UniString& p4);
 
 extern "C" DG::AlertResponse __wrap__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
                                                                               const GS::UniString& p1,

@@ -57,6 +57,17 @@ inline std::string Describe(const Validate::Report& report) {
     return text;
 }
 
+// Whether this build runs under AddressSanitizer, as the fixtures then do.
+inline bool Sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+    return __has_feature(address_sanitizer);
+#else
+    return false;
+#endif
+}
+
 inline const Validate::CheckResult* Result(const Validate::Report& report, const std::string& check) {
     for (const Validate::CheckResult& each : report.checks)
         if (each.name == check)

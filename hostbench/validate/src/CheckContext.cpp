@@ -115,33 +115,8 @@ void CheckContext::IsolateEach(const std::vector<std::pair<std::string, ChildJob
 }
 
 std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host, const std::string& unit) {
-    const std::filesystem::path& module = context.GetSettings().module;
-    const auto named = [&unit](const char* step) {
-        return unit.empty() ? std::string(step) : unit + ": " + step;
-    };
-    RefusalWatch refusals(host);
-    const std::pair<const char*, std::function<std::optional<std::string>()>> steps[] = {
-        {"loading the module file",
-         [&]() -> std::optional<std::string> {
-             host.Open(module);
-             return std::nullopt;
-         }},
-        {"SetImportedFuncAddrs", [&] { return Expect("SetImportedFuncAddrs", host.HandOver(), NoError); }},
-        {"DescribeAddOn",
-         [&]() -> std::optional<std::string> {
-             const Int32 behaviour = host.Describe();
-             if (behaviour != API_AddOnLoad_Normal)
-                 return "the module declined to load (DescribeAddOn returned " + std::to_string(behaviour) +
-                        ")";
-             return std::nullopt;
-         }},
-        {"RegisterInterface",
-         [&] { return Registered(refusals, "RegisterInterface", host.RegisterInterface()); }},
-        {"Initialize", [&] { return Registered(refusals, "Initialize", host.Initialize()); }},
-    };
-    for (const auto& [what, step] : steps)
-        if (auto failure = RunStep(context, host, named(what), step))
-            return failure;
+    if (auto failure = LoadStepByStep(context, host, unit, Registrations::AllGoThrough))
+        return failure;
     if (host.GetPhase() != Bench::Phase::Running)
         return std::string("the module is not running after Initialize");
     return std::nullopt;

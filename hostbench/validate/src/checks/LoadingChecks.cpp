@@ -29,42 +29,21 @@ std::string WhatWasRegistered(const Bench::Host& host) {
 // called where the host does not allow it.
 Outcome LoadingSteps(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
-    const std::filesystem::path& module = context.GetSettings().module;
-    RefusalWatch refusals(*host);
-    std::string described;
+    if (const auto failure = LoadStepByStep(context, *host, "", Registrations::AllGoThrough))
+        return FailedAt(context, *failure);
+    const std::string described = host->Description().name;
+    const std::string registered = WhatWasRegistered(*host);
     const std::pair<const char*, std::function<std::optional<std::string>()>> steps[] = {
-        {"loading the module file",
-         [&]() -> std::optional<std::string> {
-             host->Open(module);
-             return std::nullopt;
-         }},
-        {"SetImportedFuncAddrs", [&] { return Expect("SetImportedFuncAddrs", host->HandOver(), NoError); }},
-        {"DescribeAddOn",
-         [&]() -> std::optional<std::string> {
-             const Int32 behaviour = host->Describe();
-             if (behaviour != API_AddOnLoad_Normal)
-                 return "DescribeAddOn returned " + std::to_string(behaviour) +
-                        ": the module declines to load, so nothing more can be checked";
-             described = host->Description().name;
-             return std::nullopt;
-         }},
-        {"RegisterInterface",
-         [&] { return Registered(refusals, "RegisterInterface", host->RegisterInterface()); }},
-        {"Initialize", [&] { return Registered(refusals, "Initialize", host->Initialize()); }},
         {"ReleaseAddOn", [&] { return Expect("ReleaseAddOn", host->Release(), NoError); }},
+        {"unloading",
+         [&]() -> std::optional<std::string> {
+             host->Unload();
+             return std::nullopt;
+         }},
     };
-    std::string registered;
-    for (const auto& [what, step] : steps) {
+    for (const auto& [what, step] : steps)
         if (const auto failure = RunStep(context, *host, what, step))
             return FailedAt(context, *failure);
-        if (std::string_view(what) == "Initialize")
-            registered = WhatWasRegistered(*host);
-    }
-    if (const auto failure = RunStep(context, *host, "unloading", [&]() -> std::optional<std::string> {
-            host->Unload();
-            return std::nullopt;
-        }))
-        return FailedAt(context, *failure);
     return Outcome::Pass("\"" + described + "\": " + registered + "; released and unloaded");
 }
 
@@ -178,38 +157,14 @@ std::optional<std::string> RefusedOnce(CheckContext& context, Bench::Operation o
     Bench::FaultRule rule;
     rule.codes = {APIERR_BADPARS};
     host->ArmFaultOnCall(operation, call, rule);
-    RefusalWatch refusals(*host);
-    const std::filesystem::path& module = context.GetSettings().module;
-    const std::pair<const char*, std::function<std::optional<std::string>()>> steps[] = {
-        {"loading the module file",
-         [&]() -> std::optional<std::string> {
-             host->Open(module);
-             return std::nullopt;
-         }},
-        {"SetImportedFuncAddrs", [&] { return Expect("SetImportedFuncAddrs", host->HandOver(), NoError); }},
-        {"DescribeAddOn",
-         [&]() -> std::optional<std::string> {
-             host->Describe();
-             return std::nullopt;
-         }},
-        {"RegisterInterface",
-         [&] { return refusals.Unreported("RegisterInterface", host->RegisterInterface()); }},
-        {"Initialize", [&] { return refusals.Unreported("Initialize", host->Initialize()); }},
-        {"ReleaseAddOn",
-         [&]() -> std::optional<std::string> {
-             host->Release();
-             return std::nullopt;
-         }},
-        {"unloading",
-         [&]() -> std::optional<std::string> {
-             host->Unload();
-             return std::nullopt;
-         }},
-    };
-    for (const auto& [what, step] : steps)
-        if (auto failure = RunStep(context, *host, name + ": " + what, step))
-            return failure;
-    return std::nullopt;
+    if (auto failure = LoadStepByStep(context, *host, name, Registrations::SomeRefused))
+        return failure;
+    return RunStep(context, *host, name + ": ReleaseAddOn and unloading",
+                   [&]() -> std::optional<std::string> {
+                       host->Release();
+                       host->Unload();
+                       return std::nullopt;
+                   });
 }
 
 // Every registration the module makes while it loads, refused in turn by the host: each entry point that

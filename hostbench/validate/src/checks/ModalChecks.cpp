@@ -158,26 +158,7 @@ private:
         return calls;
     }
 
-    // An alert with its first button; a dialog with its close box, then a button that cancels.
-    bool Close(const WindowRef& front) {
-        if (front.Kind() == WindowKind::Alert) {
-            host.AsUser([&] { front.Acknowledge(1); });
-            return true;
-        }
-        attempts = front.Serial() == lastSerial ? attempts + 1 : 0;
-        lastSerial = front.Serial();
-        if (attempts == 0) {
-            host.AsUser([&] { front.Close(); });
-            return true;
-        }
-        for (const DG::Driver::ItemRef& item : front.Items())
-            if (attempts == 1 && item.Kind() == ItemKind::Button && item.IsEnabled() &&
-                (item.Text() == "Abbrechen" || item.Text() == "Cancel")) {
-                host.AsUser([&] { item.Click(); });
-                return true;
-            }
-        return false;
-    }
+    bool Close(const WindowRef& front) { return closing.Close(host, front); }
 
     CheckContext& context;
     Bench::Host& host;
@@ -188,8 +169,7 @@ private:
     std::size_t clicked = 0;
     std::set<Int64> probed;
     std::map<Int64, std::size_t> depthOf;
-    Int64 lastSerial = 0;
-    int attempts = 0;
+    UserClosing closing;
 };
 
 // The buttons of the palettes shown now, as openers.

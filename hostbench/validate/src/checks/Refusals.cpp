@@ -13,13 +13,13 @@ namespace Validate {
 
 namespace {
 
-constexpr Bench::Operation Registrations[] = {
+constexpr Bench::Operation RegistrationServices[] = {
     Bench::Operation::RegisterMenu, Bench::Operation::InstallMenuHandler, Bench::Operation::CatchProjectEvent,
     Bench::Operation::RegisterModelessWindow};
 
 // The registration service a "host" line is of.
 std::optional<Bench::Operation> RegistrationOf(const std::string& call) {
-    for (const Bench::Operation operation : Registrations) {
+    for (const Bench::Operation operation : RegistrationServices) {
         const std::string name = Bench::OperationName(operation);
         if (call.size() > name.size() && call.starts_with(name) && call[name.size()] == '(')
             return operation;
@@ -126,10 +126,40 @@ std::vector<std::pair<Bench::Operation, UInt32>> RegistrationCounter::Counts() c
     return sorted;
 }
 
-std::optional<std::string> Registered(RefusalWatch& refusals, const char* entryPoint, GSErrCode code) {
-    if (auto unreported = refusals.Unreported(entryPoint, code))
-        return unreported;
-    return Expect(entryPoint, code, NoError);
+std::optional<std::string> LoadStepByStep(CheckContext& context, Bench::Host& host, const std::string& unit,
+                                          Registrations registrations) {
+    const std::filesystem::path& module = context.GetSettings().module;
+    RefusalWatch refusals(host);
+    const auto answered = [&](const char* entryPoint, GSErrCode code) -> std::optional<std::string> {
+        if (auto unreported = refusals.Unreported(entryPoint, code))
+            return unreported;
+        if (registrations == Registrations::AllGoThrough)
+            return Expect(entryPoint, code, NoError);
+        return std::nullopt;
+    };
+    const std::pair<const char*, std::function<std::optional<std::string>()>> steps[] = {
+        {"loading the module file",
+         [&]() -> std::optional<std::string> {
+             host.Open(module);
+             return std::nullopt;
+         }},
+        {"SetImportedFuncAddrs", [&] { return Expect("SetImportedFuncAddrs", host.HandOver(), NoError); }},
+        {"DescribeAddOn",
+         [&]() -> std::optional<std::string> {
+             const Int32 behaviour = host.Describe();
+             if (behaviour != API_AddOnLoad_Normal)
+                 return "DescribeAddOn returned " + std::to_string(behaviour) +
+                        ": the module declines to load, so nothing more can be checked";
+             return std::nullopt;
+         }},
+        {"RegisterInterface", [&] { return answered("RegisterInterface", host.RegisterInterface()); }},
+        {"Initialize", [&] { return answered("Initialize", host.Initialize()); }},
+    };
+    for (const auto& [what, step] : steps)
+        if (auto failure =
+                RunStep(context, host, unit.empty() ? std::string(what) : unit + ": " + what, step))
+            return failure;
+    return std::nullopt;
 }
 
 } // namespace Validate

@@ -4,6 +4,8 @@
 // or by a line in the host's debug log that gives the refused code.
 #pragma once
 
+#include "Validate/Check.hpp"
+
 #include <Bench/Host.hpp>
 #include <Bench/Operation.hpp>
 
@@ -57,9 +59,16 @@ private:
     std::vector<std::pair<Bench::Operation, UInt32>> counts;
 };
 
-// A registering entry point answered as the host expects of a plain load: 0, and every refusal it met
-// reported. Nothing, or what is wrong.
-std::optional<std::string> Registered(RefusalWatch& refusals, const char* entryPoint, GSErrCode code);
+// How the registering entry points are to answer: as in a plain load, 0 and every refusal they met reported;
+// or, where the host refuses registrations on purpose, every refusal reported, by a code or in the log.
+enum class Registrations { AllGoThrough, SomeRefused };
+
+// Loads the module into `host` step by step, each step a unit of work named after `unit` (when given): the
+// module file, the hand-over, DescribeAddOn (which must ask for a normal load), RegisterInterface and
+// Initialize, these two answering as `registrations` says. Nothing when it went so, else what went wrong:
+// "RegisterInterface: RegisterInterface returned 0 after the host refused ...".
+std::optional<std::string> LoadStepByStep(CheckContext& context, Bench::Host& host, const std::string& unit,
+                                          Registrations registrations);
 
 // The service call and its result in a "host" line of the transcript: "HostRegisterMenu(...) -> 0x81060002
 // = ..." gives the call's text up to its arguments' end and the code. Nothing for any other line.

@@ -73,6 +73,30 @@ bool IsCancelLabel(const std::string& label) {
 
 } // namespace
 
+bool UserClosing::Close(Bench::Host& host, const DG::Driver::WindowRef& front) {
+    using DG::Driver::WindowKind;
+    if (front.Kind() == WindowKind::Alert) {
+        host.AsUser([&] { front.Acknowledge(1); });
+        return true;
+    }
+    attempts = front.Serial() == lastSerial ? attempts + 1 : 0;
+    lastSerial = front.Serial();
+    if (attempts == 0) {
+        host.AsUser([&] { front.Close(); });
+        return true;
+    }
+    if (attempts == 1) {
+        for (const DG::Driver::ItemRef& item : front.Items()) {
+            if (item.Kind() == DG::Driver::ItemKind::Button && item.IsEnabled() &&
+                IsCancelLabel(item.Text())) {
+                host.AsUser([&] { item.Click(); });
+                return true;
+            }
+        }
+    }
+    return false; // the toolkit ends the window and reports it: a dialog the user cannot leave
+}
+
 WindowCloser::WindowCloser(Bench::Host& host) : host(host) {
     previous = DG::Driver::SetStepSource([this] { return Step(); });
 }
@@ -82,32 +106,9 @@ WindowCloser::~WindowCloser() {
 }
 
 bool WindowCloser::Step() {
-    using DG::Driver::WindowKind;
-    using DG::Driver::WindowRef;
     try {
-        const WindowRef front = WindowRef::Front();
-        if (!front.Exists())
-            return false;
-        if (front.Kind() == WindowKind::Alert) {
-            host.AsUser([&] { front.Acknowledge(1); });
-            return true;
-        }
-        attempts = front.Serial() == lastSerial ? attempts + 1 : 0;
-        lastSerial = front.Serial();
-        if (attempts == 0) {
-            host.AsUser([&] { front.Close(); });
-            return true;
-        }
-        if (attempts == 1) {
-            for (const DG::Driver::ItemRef& item : front.Items()) {
-                if (item.Kind() == DG::Driver::ItemKind::Button && item.IsEnabled() &&
-                    IsCancelLabel(item.Text())) {
-                    host.AsUser([&] { item.Click(); });
-                    return true;
-                }
-            }
-        }
-        return false; // the toolkit ends the window and reports it: a dialog the user cannot leave
+        const DG::Driver::WindowRef front = DG::Driver::WindowRef::Front();
+        return front.Exists() && closing.Close(host, front);
     } catch (...) {
         return false;
     }

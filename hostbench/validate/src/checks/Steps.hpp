@@ -4,6 +4,8 @@
 
 #include "Validate/Check.hpp"
 
+#include <DG/Driver.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +30,18 @@ std::optional<std::string> Expect(const char* call, Int32 code, Int32 expected);
 // messages 1 to 7 to each registered window (showing first), every menu command; by name.
 std::vector<std::pair<std::string, std::function<void()>>> HostActions(Bench::Host& host);
 
+// A user ending the window in front: an alert with its first button; a dialog with its close box, and when
+// that leaves it open, with a button that cancels. One object for the windows of one step source.
+class UserClosing {
+public:
+    // False when nothing is left to try: the dialog stays, and the toolkit reports it.
+    bool Close(Bench::Host& host, const DG::Driver::WindowRef& front);
+
+private:
+    long long lastSerial = 0;
+    int attempts = 0;
+};
+
 // While alive, answers every alert the module shows with its first button and closes every modal dialog it
 // opens (its close box, then a button that cancels), so that checks which are not about windows can run
 // menu commands.
@@ -43,8 +57,7 @@ private:
 
     Bench::Host& host;
     std::function<bool()> previous;
-    long long lastSerial = 0;
-    int attempts = 0;
+    UserClosing closing;
 };
 
 } // namespace Validate
