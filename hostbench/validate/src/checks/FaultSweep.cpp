@@ -388,7 +388,8 @@ Outcome AllocationSweep(CheckContext& context) {
     sweep.Add(std::move(allocations));
     sweep.Play();
     return sweep.Result("every " +
-                        (stride == 1 ? std::string("allocation") : std::to_string(stride) + "th allocation") +
+                        (stride == 1 ? std::string("allocation")
+                                     : std::to_string(stride) + (stride == 2 ? "nd" : "th") + " allocation") +
                         " up to " + std::to_string(1 + sweep.LastReached() * stride) + " failed in turn");
 }
 
