@@ -1,5 +1,6 @@
 #include "MemoryProbe.hpp"
 
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
 #include <TableRows.hpp>
@@ -130,8 +131,8 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
         if (!TableRows::Selected(std::to_string(c.n)))
             continue;
         MemoryProbe probe;
-        MemoryManager::FailNthAllocation(c.n);
-        EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n != 0);
+        GS::FailNthAllocation(c.n);
+        EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n != 0);
         std::vector<void*> blocks;
         int failedAt = 0;
         for (int call = 1; call <= 4; ++call) {
@@ -155,8 +156,8 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
             blocks.push_back(block);
         }
         EXPECT_EQ(failedAt, c.failingCall);
-        EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n > 4);
-        MemoryManager::FailNthAllocation(0);
+        EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n > 4);
+        GS::FailNthAllocation(0);
         for (void* block : blocks) {
             MemoryManager::Free(block);
         }
@@ -165,9 +166,9 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
 }
 
 TEST(MemoryManager, DisarmingCancelsAPendingFailure) {
-    MemoryManager::FailNthAllocation(1);
-    MemoryManager::FailNthAllocation(0);
-    EXPECT_FALSE(MemoryManager::IsFailureArmed());
+    GS::FailNthAllocation(1);
+    GS::FailNthAllocation(0);
+    EXPECT_FALSE(GS::IsAllocationFailureArmed());
     void* block = MemoryManager::Allocate(8);
     MemoryManager::Free(block);
 }

@@ -2,6 +2,7 @@
 // path, and copies of a real module damaged in every way that matters. A damaged file gives -1, never a
 // crash and never a read past its end (the sanitizer builds watch the reads).
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 

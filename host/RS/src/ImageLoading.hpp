@@ -1,6 +1,7 @@
 // Turns a file, or records held in memory, into a parsed resource image.
 #pragma once
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceImage.hpp>
 

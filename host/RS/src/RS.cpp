@@ -9,6 +9,7 @@
 #include "Utf8.hpp"
 
 #include <GSRoot/UniString.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/ResourceRecords.hpp>
 
 #include <algorithm>

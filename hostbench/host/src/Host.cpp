@@ -6,8 +6,8 @@
 #include "ServiceTable.hpp"
 
 #include <Bench/HostCode.hpp>
-#include <GSRoot/DBPrintf.hpp>
-#include <GSRoot/ValueToStr.hpp>
+#include <GSRoot/HostSide.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 
 #include <Bench/Events.hpp>
 #include <Bench/HostCode.hpp>
-#include <GSRoot/MemoryManager.hpp>
-#include <GSRoot/ValueToStr.hpp>
+#include <GSRoot/HostSide.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
 #include <algorithm>
@@ -314,7 +314,7 @@ void Host::FailNthAllocation(UInt64 n) {
     // The line first: whoever hears it must not use up the armed count.
     state->transcript.Add(LineKind::Fault, n == 0 ? "allocation failure disarmed"
                                                   : "allocation " + std::to_string(n) + " from now fails");
-    GS::MemoryManager::FailNthAllocation(n);
+    GS::FailNthAllocation(n);
 }
 
 } // namespace Bench
