@@ -2,6 +2,7 @@
 
 #include <Bench/Abbreviated.hpp>
 #include <Bench/Error.hpp>
+#include <Bench/Quoted.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -31,15 +32,11 @@ const Attribute* FindByName(const std::vector<Attribute>& attributes, const Name
     return index != 0 && index != except ? FindConstByIndex(attributes, index) : nullptr;
 }
 
-std::string Quote(const GS::UniString& name) {
-    return "\"" + Abbreviated(name.ToUtf8()) + "\"";
-}
-
 // `what` is "a layer" or "a layer combination".
 template <class Attribute>
 [[noreturn]] void ThrowNameInUse(const char* what, const Attribute& other) {
-    throw Error(std::string(what) + " named " + Quote(other.name) + " exists already (index " +
-                std::to_string(other.index) + ")");
+    throw Error(std::string(what) + " named " + Quoted(Abbreviated(other.name.ToUtf8())) +
+                " exists already (index " + std::to_string(other.index) + ")");
 }
 
 // Inserts keeping the vector ascending by index.

@@ -1,6 +1,7 @@
 #include <Bench/Abbreviated.hpp>
 #include <Bench/BoundedRead.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Quoted.hpp>
 
 #include "FieldPath.hpp"
 #include "JsonDocument.hpp"
@@ -175,8 +176,8 @@ private:
                 if (value.String() == flag.name)
                     return flag.bit;
             }
-            Fail(path, "unknown flag \"" + Abbreviated(value.String()) +
-                           "\" (expected \"hidden\", \"locked\" or \"wireframe\")");
+            Fail(path, "unknown flag " + Quoted(Abbreviated(value.String())) +
+                           " (expected \"hidden\", \"locked\" or \"wireframe\")");
         }
         Fail(path, FlagsExpectation);
     }
@@ -274,7 +275,7 @@ private:
         const std::string_view name = value->String();
         const Layer* layer = project.FindLayer(GS::UniString::FromUtf8(name.data(), name.size()));
         if (layer == nullptr)
-            Fail(member, "no layer is named \"" + Abbreviated(name) + "\"");
+            Fail(member, "no layer is named " + Quoted(Abbreviated(name)));
         return layer->index;
     }
 
@@ -287,7 +288,7 @@ private:
         const LayerCombination* combination =
             project.FindCombination(GS::UniString::FromUtf8(name.data(), name.size()));
         if (combination == nullptr)
-            Fail(path, "no layer combination is named \"" + Abbreviated(name) + "\"");
+            Fail(path, "no layer combination is named " + Quoted(Abbreviated(name)));
         project.RestoreCurrent(combination->index);
     }
 
@@ -452,7 +453,7 @@ void SaveProjectFile(const Project& project, const std::filesystem::path& path) 
     file << text;
     file.flush();
     if (!file)
-        throw Error("cannot write the project file \"" + path.string() + "\"");
+        throw Error("cannot write the project file " + Quoted(path.string()));
 }
 
 } // namespace Bench

@@ -22,6 +22,8 @@
 // Threads: the host's user-interface thread only.
 #pragma once
 
+#include <Bench/Quoted.hpp>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -105,8 +107,5 @@ private:
     int hearing = 0;                            // Add calls under way
     bool holdsNone = false;
 };
-
-// A text in double quotes, with line breaks, tabs, quotes and backslashes escaped: "A\n\"B\"".
-std::string Quoted(const std::string& text);
 
 } // namespace Bench
