@@ -1,8 +1,8 @@
 // The host's debug log.
 //
 // DBPrintf formats like printf and hands the whole text, at any length, to the debug log sink in one call.
-// The host installs the sink (<GSRoot/HostSide.hpp>); by default the text goes to stderr unchanged (the caller
-// writes its own line ends). The log is for developers: nothing a user must see goes there.
+// The host installs the sink (<GSRoot/HostSide.hpp>); by default the text goes to stderr unchanged (the
+// caller writes its own line ends). The log is for developers: nothing a user must see goes there.
 //
 // Threads: any thread; texts reach the sink one at a time, never interleaved.
 #pragma once

@@ -61,7 +61,6 @@ public:
 
     // Sets peakBytes to liveBytes now, so that a measurement can start from here.
     static void ResetPeak() noexcept;
-
 };
 
 } // namespace GS
