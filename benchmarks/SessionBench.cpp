@@ -8,7 +8,7 @@
 //   Session/100000
 #include "HostHeap.hpp"
 #include "Measured.hpp"
-#include "MeasuringHost.hpp"
+#include "Executable.hpp"
 
 #include <Bench/ProjectFile.hpp>
 #include <GSRoot/MemoryManager.hpp>
