@@ -1,5 +1,7 @@
 #include "TextMetrics.hpp"
 
+#include "ShownText.hpp"
+
 #include <DG/Picture.hpp>
 
 #include <pango/pangocairo.h>
@@ -27,6 +29,7 @@ FontDescription DescriptionOf(const Driver::Font& font) {
     return description;
 }
 
+// The text is measured as the picture shows it.
 Layout LayoutOf(PangoContext* context, const std::string& text, const Driver::Font& font) {
     Layout layout(pango_layout_new(context));
     const FontDescription description = DescriptionOf(font);
@@ -92,15 +95,16 @@ TextMetrics::~TextMetrics() {
 }
 
 double TextMetrics::Width(const std::string& text, const Driver::Font& font) const {
-    const Layout layout = LayoutOf(context, text, font);
+    const Layout layout = LayoutOf(context, Shown(text), font);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     return double(logical.width) / PANGO_SCALE;
 }
 
-std::vector<std::string> TextMetrics::Wrap(const std::string& text, const Driver::Font& font,
+std::vector<std::string> TextMetrics::Wrap(const std::string& original, const Driver::Font& font,
                                            double width) const {
     std::vector<std::string> lines;
+    const std::string text = Shown(original);
     if (text.empty())
         return lines;
     const Layout layout = LayoutOf(context, text, font);
