@@ -190,7 +190,11 @@ std::optional<std::u32string> CodePoints(const std::string& text) {
     std::u32string points;
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC2 ? 2
+                                                  : 0;
         if (length == 0 || at + length > text.size())
             return std::nullopt;
         char32_t point = length == 1 ? lead : lead & (0x7F >> length);
@@ -210,8 +214,8 @@ std::optional<std::u32string> CodePoints(const std::string& text) {
 // is the first character, or character reference, that XML 1.0 does not allow, or nothing.
 std::optional<std::string> FirstForbiddenCharacter(const std::string& xml) {
     const auto allowed = [](char32_t c) {
-        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-               (c >= 0x10000 && c <= 0x10FFFF);
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
     };
     const std::optional<std::u32string> text = CodePoints(xml);
     if (!text)
@@ -238,12 +242,13 @@ TEST_F(StoryboardTest, NamesThatXmlCannotHoldAreDrawnAsVisibleEscapes) {
                          {"name": "Keine\ufffe", "states": []}, {"name": "Auch\uffffkeine", "states": []},
                          {"name": "Tab\tbleibt", "states": []}]})";
     Storyboard::Page page({folder, 1.0});
-    const Script::RunResult result = Play(page, "project open " + Script::Quote((folder / "names.json").string()) +
-                                                    "\nload\nevent open-project\nmenu \"Quillmere\"\n"
-                                                    "picture \"palette.svg\"\nclick \"Neu...\"\n"
-                                                    "    type \"Neu\x7f\x02\"\n    picture \"name.svg\"\n"
-                                                    "    click \"Abbrechen\"\nmenu \"Quillmere...\"\n"
-                                                    "    picture \"dialog.svg\"\n    click \"Abbrechen\"\n");
+    const Script::RunResult result =
+        Play(page, "project open " + Script::Quote((folder / "names.json").string()) +
+                       "\nload\nevent open-project\nmenu \"Quillmere\"\n"
+                       "picture \"palette.svg\"\nclick \"Neu...\"\n"
+                       "    type \"Neu\x7f\x02\"\n    picture \"name.svg\"\n"
+                       "    click \"Abbrechen\"\nmenu \"Quillmere...\"\n"
+                       "    picture \"dialog.svg\"\n    click \"Abbrechen\"\n");
     ASSERT_TRUE(result.passed) << result.failure;
     const auto shows = [&](const char* file, std::initializer_list<const char*> texts) {
         SCOPED_TRACE(file);

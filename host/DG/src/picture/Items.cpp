@@ -50,7 +50,7 @@ void DrawEdit(Canvas& canvas, const Driver::ItemModel& item) {
 
 } // namespace
 
-void DrawButton(Canvas& canvas, const Driver::Rect& r, const std::string& label, const Driver::Font& font,
+void DrawButton(Canvas& canvas, const Box& r, const std::string& label, const Driver::Font& font,
                 bool enabled, bool isDefault) {
     canvas.svg.Rect(r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1,
                     {{"rx", theme::ButtonRadius},
@@ -69,7 +69,7 @@ void DrawItem(Canvas& canvas, const Driver::ItemModel& item) {
     OpenItem(canvas, item);
     switch (item.kind) {
     case Driver::ItemKind::Button:
-        DrawButton(canvas, item.rect, item.text, item.font, item.enabled, false);
+        DrawButton(canvas, BoxOf(item.rect), item.text, item.font, item.enabled, false);
         break;
     case Driver::ItemKind::Text:
         DrawStaticText(canvas, item);
