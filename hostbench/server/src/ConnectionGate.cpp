@@ -1,0 +1,159 @@
+#include "ConnectionGate.hpp"
+
+#include "Quoting.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace Server {
+
+using Clock = std::chrono::steady_clock;
+
+// The connections open now, arriving or with a worker, and how a worker's wakes the gate when it is done.
+struct Connection::Places {
+    std::atomic<std::size_t> open{0};
+    Sockets::Waker waker;
+};
+
+struct ConnectionGate::Arriving {
+    Sockets::Handle socket;
+    std::string received;
+    Clock::time_point deadline;
+};
+
+namespace {
+
+// Answers to a refused request go out at once or not at all: the gate waits for no one.
+constexpr std::chrono::milliseconds AnswerTimeout{100};
+
+const char* Reason(int status) {
+    switch (status) {
+    case 400:
+        return "Bad Request";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    default:
+        return "Service Unavailable";
+    }
+}
+
+void Refuse(Sockets::Handle socket, int status, const std::string& error) {
+    const std::string body = JsonText(nlohmann::json{{"error", error}});
+    const std::string answer =
+        "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+    Sockets::WriteAll(socket, answer, AnswerTimeout);
+}
+
+std::chrono::milliseconds UntilFirstDeadline(const std::vector<ConnectionGate::Arriving>& arriving) {
+    if (arriving.empty())
+        return std::chrono::milliseconds(-1);
+    Clock::time_point first = arriving.front().deadline;
+    for (const ConnectionGate::Arriving& each : arriving)
+        first = std::min(first, each.deadline);
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()));
+}
+
+} // namespace
+
+Connection::Connection(Sockets::Handle socket, std::string request, std::shared_ptr<Places> places)
+    : socket(socket), request(std::move(request)), places(std::move(places)) {}
+
+Connection::~Connection() {
+    Sockets::Close(socket);
+    --places->open;
+    places->waker.Wake();
+}
+
+ConnectionGate::ConnectionGate(Sockets::Handle listener, GateLimits limits, Deliver deliver)
+    : listener(listener), limits(limits), deliver(std::move(deliver)),
+      places(std::make_shared<Connection::Places>()), thread([this] { Run(); }) {}
+
+ConnectionGate::~ConnectionGate() {
+    stopping = true;
+    places->waker.Wake();
+    thread.join();
+}
+
+void ConnectionGate::Run() {
+    std::vector<Arriving> arriving;
+    const auto drop = [&](std::size_t index, int status, const std::string& error) {
+        if (status != 0)
+            Refuse(arriving[index].socket, status, error);
+        Sockets::Close(arriving[index].socket);
+        arriving.erase(arriving.begin() + std::ptrdiff_t(index));
+        --places->open;
+    };
+    const std::string late =
+        "the request did not arrive whole within " + std::to_string(limits.deadline.count()) + " ms";
+    while (!stopping) {
+        // With no room, the connection that has waited longest makes room for the next.
+        const bool full = places->open >= limits.maxConnections;
+        std::vector<Sockets::Handle> watched{places->waker.ReadEnd(),
+                                             full && arriving.empty() ? Sockets::NoSocket : listener};
+        for (const Arriving& each : arriving)
+            watched.push_back(each.socket);
+        const std::vector<bool> ready = Sockets::WaitReadable(watched, UntilFirstDeadline(arriving));
+        if (stopping)
+            break;
+        if (ready[0])
+            places->waker.Drain();
+        // Back to front, so that dropping one leaves the places of those still to look at.
+        for (std::size_t i = arriving.size(); i-- > 0;) {
+            Arriving& each = arriving[i];
+            if (!ready[i + 2])
+                continue;
+            const std::size_t limit = limits.framing.maxHead + limits.framing.maxBody + 1;
+            Sockets::Arrived arrived = Sockets::Arrived::Some;
+            while (arrived == Sockets::Arrived::Some && each.received.size() < limit)
+                arrived = Sockets::ReadArrived(each.socket, each.received, limit - each.received.size());
+            const Framing framing = FrameRequest(each.received, limits.framing);
+            if (framing.state == Framing::State::Complete) {
+                each.received.resize(framing.length);
+                deliver(std::make_shared<Connection>(each.socket, std::move(each.received), places));
+                arriving.erase(arriving.begin() + std::ptrdiff_t(i));
+            } else if (framing.state == Framing::State::Refused) {
+                drop(i, framing.status, framing.error);
+            } else if (arrived == Sockets::Arrived::Closed) {
+                drop(i, 0, "");
+            }
+        }
+        for (std::size_t i = arriving.size(); i-- > 0;)
+            if (arriving[i].deadline <= Clock::now())
+                drop(i, 408, late);
+        if (!ready[1])
+            continue;
+        for (;;) {
+            if (places->open >= limits.maxConnections) {
+                if (arriving.empty())
+                    break;
+                const auto oldest = std::min_element(
+                    arriving.begin(), arriving.end(),
+                    [](const Arriving& a, const Arriving& b) { return a.deadline < b.deadline; });
+                drop(std::size_t(oldest - arriving.begin()), 503,
+                     "too many connections wait for their requests to arrive");
+            }
+            const Sockets::Handle socket = Sockets::Accept(listener);
+            if (socket == Sockets::NoSocket)
+                break;
+            ++places->open;
+            arriving.push_back({socket, {}, Clock::now() + limits.deadline});
+        }
+    }
+    for (const Arriving& each : arriving) {
+        Sockets::Close(each.socket);
+        --places->open;
+    }
+}
+
+} // namespace Server
