@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { openBrowser, prerequisites, sourceDir, startServer, temporaryFolder } from "./harness.mjs";
+import { closeCleanly, openBrowser, prerequisites, sourceDir, startServer, temporaryFolder } from "./harness.mjs";
 
 const tools = await prerequisites();
 let server;
@@ -20,11 +20,7 @@ before(async () => {
   console.log(`screenshots in ${shots}`);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  assert.deepEqual(browser?.problems, []);
-});
+after(() => closeCleanly(browser, server));
 
 // The front window's buttons, each entirely inside the browser's window.
 async function assertButtonsInView(kind, size) {

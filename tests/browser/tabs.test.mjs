@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { openBrowser, prerequisites, sourceDir, startServer } from "./harness.mjs";
+import { closeCleanly, openBrowser, prerequisites, sourceDir, startServer } from "./harness.mjs";
 
 const tools = await prerequisites();
 let server;
@@ -33,12 +33,7 @@ before(async () => {
   }
 });
 
-after(async () => {
-  await browser?.close();
-  const ended = await server?.stop();
-  assert.deepEqual(ended, { code: 0, signal: null }, server?.output());
-  assert.deepEqual(browser?.problems, []);
-});
+after(() => closeCleanly(browser, server));
 
 // The first tab is brought to the front, where the browser does not slow it down.
 test("what one tab does, the other shows without a reload", { timeout: 30000 }, async () => {

@@ -1,6 +1,7 @@
 // Requests no page sends, as any program or web page on this machine may: malformed bytes in the path, the
 // query and the headers, bodies that are no JSON, lengths that are no lengths, clients that send slowly or
 // not at all, a second server on the port. Each gets its answer, and the server answers the page afterwards.
+#include "ServedOptions.hpp"
 #include "Sockets.hpp"
 
 #include <Bench/Error.hpp>
@@ -69,13 +70,6 @@ private:
     std::thread thread;
 };
 
-Server::ServeOptions Options() {
-    Server::ServeOptions options;
-    options.module = QMR_MODULE_PATH;
-    options.moduleGiven = true;
-    return options;
-}
-
 struct Hostile {
     const char* name;
     // The request with "{host}" for the Host header of the server's own address.
@@ -86,7 +80,7 @@ struct Hostile {
 
 class HostileRequest : public testing::TestWithParam<Hostile> {
 protected:
-    static void SetUpTestSuite() { served = std::make_unique<ServedPage>(Options()); }
+    static void SetUpTestSuite() { served = std::make_unique<ServedPage>(TestServeOptions()); }
     static void TearDownTestSuite() { served.reset(); }
     static std::unique_ptr<ServedPage> served;
 };
@@ -153,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 // server has workers, do not keep the page from being answered; once the deadline has passed they are
 // answered 408 and dropped.
 TEST(SlowClients, MoreThanTheWorkersDoNotStarveThePageAndAreDroppedAtTheDeadline) {
-    Server::ServeOptions options = Options();
+    Server::ServeOptions options = TestServeOptions();
     options.workers = 2;
     options.requestDeadline = 1500ms;
     const ServedPage served(options);
@@ -177,8 +171,8 @@ TEST(SlowClients, MoreThanTheWorkersDoNotStarveThePageAndAreDroppedAtTheDeadline
 }
 
 TEST(SecondServer, RefusesToStartOnAPortTakenAndSaysSo) {
-    const ServedPage first(Options());
-    Server::ServeOptions options = Options();
+    const ServedPage first(TestServeOptions());
+    Server::ServeOptions options = TestServeOptions();
     options.port = first.Port();
     try {
         Server::PageServer second(options);

@@ -1,6 +1,8 @@
 // qmr-host serve's JSON API, spoken over HTTP on 127.0.0.1 to a server that runs the real module. The server
 // runs on the test's thread, as on the host's user-interface thread; the requests come from another thread,
 // as from the page.
+#include "ServedOptions.hpp"
+
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Script/Runner.hpp>
@@ -51,13 +53,6 @@ private:
 
     httplib::Client client;
 };
-
-Server::ServeOptions Options() {
-    Server::ServeOptions options;
-    options.module = QMR_MODULE_PATH;
-    options.moduleGiven = true;
-    return options;
-}
 
 // Serves on this thread while `steps` run on another with a page of their own; then stops the server.
 // Returns what Run() returned.
@@ -123,7 +118,7 @@ Script::RunResult Replay(const std::string& script) {
 
 TEST(ServedSession, StoresFromThePaletteAndSavesAScriptThatReplaysToTheSameEnd) {
     std::string script;
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         const Answer start = page.Get("/api/state");
         ASSERT_EQ(start.status, 200) << start.text;
         EXPECT_TRUE(start.body["module"]["running"]);
@@ -182,7 +177,7 @@ TEST(ServedSession, StoresFromThePaletteAndSavesAScriptThatReplaysToTheSameEnd) 
 
 TEST(ServedSession, AModalDialogTakesItsStepsFromRequestsAndBlocksTheRest) {
     std::string script;
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         page.Act("menu", {{"menu", 32500}});
         const Answer opened = page.Act("user", {{"action", "click"}, {"window", 31000}, {"item", 3}});
         ASSERT_EQ(opened.status, 200) << opened.text;
@@ -240,7 +235,7 @@ int SelectedRow(const json& window) {
 // steps of a modal dialog; the saved script presses them again.
 TEST(ServedSession, KeysActInTheFrontWindowAndAreRefusedWhereTheToolkitIgnoresThem) {
     std::string script;
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         page.Act("menu", {{"menu", 32500}});
         const Answer down = page.Act("user", Key("down"));
         ASSERT_EQ(down.status, 200) << down.text;
@@ -305,7 +300,7 @@ std::string ViewOf(const json& state, int id) {
 // window it shows as it was is refused with 409 and done nowhere; asked again with what is there now, it is
 // done. The version the state comes with tells a page that it is behind.
 TEST(ServedSession, ARequestMadeAgainstAViewThatIsGoneIsRefusedAndNothingIsDone) {
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         const json behind = page.Act("menu", {{"menu", 32500}}).State();
         const json& palette = *Window(behind, 31000);
         const int upper = RowOf(palette, "Obergeschoss");
@@ -364,7 +359,7 @@ TEST(ServedSession, ARequestMadeAgainstAViewThatIsGoneIsRefusedAndNothingIsDone)
 // The largest size the toolkit lays out is drawn, in the page's state and as PNG; a larger one is refused
 // with the largest.
 TEST(ServedSession, ResizesThePaletteToTheLargestSizeAndDrawsIt) {
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         page.Act("menu", {{"menu", 32500}});
         const Answer beyond =
             page.Act("user", {{"action", "resize"}, {"window", 31000}, {"dh", 32767}, {"dv", 0}});
@@ -458,7 +453,7 @@ TEST(ServedSession, BadRequestsGetClearErrorsAndLeaveTheSessionUnharmed) {
          403,
          "is not this server's page"},
     };
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         for (const BadRequest& request : requests) {
             SCOPED_TRACE(request.name);
             const Answer answer = std::string(request.method) == "GET"
@@ -494,7 +489,7 @@ TEST(ServedSession, OpensProjectsFromTheCommandLineListAndSavesOnlyWhereItSays) 
     const std::filesystem::path small = folder / "small.json";
     std::ofstream(small) << R"({"layers": [{"name": "Wände"}, {"name": "Dach", "flags": ["hidden"]}],
         "combinations": [{"name": "Alles", "states": [{"layer": "Wände"}, {"layer": "Dach"}]}]})";
-    Server::ServeOptions options = Options();
+    Server::ServeOptions options = TestServeOptions();
     options.projects = {std::filesystem::path(QMR_SOURCE_DIR) / "examples/office.json", small};
     options.saveTo = folder / "saved.json";
     Serve(options, [&](Page& page) {
@@ -518,7 +513,7 @@ TEST(ServedSession, OpensProjectsFromTheCommandLineListAndSavesOnlyWhereItSays) 
 
 TEST(ServedSession, StopsWhileADialogWaitsAndUnloadsTheModule) {
     std::ostringstream transcript;
-    Server::ServeOptions options = Options();
+    Server::ServeOptions options = TestServeOptions();
     options.transcript = &transcript;
     Serve(options, [](Page& page) { EXPECT_TRUE(page.Act("menu", {{"menu", 32502}}).State()["modal"]); });
     EXPECT_NE(transcript.str().find("modal dialog 31001 \"Quillmere\" still open: no user action left"),
