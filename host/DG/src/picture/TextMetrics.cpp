@@ -101,19 +101,19 @@ double TextMetrics::Width(const std::string& text, const Driver::Font& font) con
     return double(logical.width) / PANGO_SCALE;
 }
 
-std::vector<std::string> TextMetrics::Wrap(const std::string& original, const Driver::Font& font,
+std::vector<std::string> TextMetrics::Wrap(const std::string& text, const Driver::Font& font,
                                            double width) const {
     std::vector<std::string> lines;
-    const std::string text = Shown(original);
-    if (text.empty())
+    const std::string shown = Shown(text);
+    if (shown.empty())
         return lines;
-    const Layout layout = LayoutOf(context, text, font);
+    const Layout layout = LayoutOf(context, shown, font);
     pango_layout_set_width(layout.get(), int(width * PANGO_SCALE));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     for (GSList* line = pango_layout_get_lines_readonly(layout.get()); line != nullptr; line = line->next) {
         const auto* layoutLine = static_cast<const PangoLayoutLine*>(line->data);
         lines.push_back(WithoutTrailingBreaks(
-            text.substr(std::size_t(layoutLine->start_index), std::size_t(layoutLine->length))));
+            shown.substr(std::size_t(layoutLine->start_index), std::size_t(layoutLine->length))));
     }
     return lines;
 }
