@@ -27,6 +27,8 @@ namespace {
 
 // Answers to a refused request go out at once or not at all: the gate waits for no one.
 constexpr std::chrono::milliseconds AnswerTimeout{100};
+// When a connection cannot be taken (no file handles left), the gate looks again after this, not at once.
+constexpr std::chrono::milliseconds AcceptPause{100};
 
 const char* Reason(int status) {
     switch (status) {
@@ -96,14 +98,19 @@ void ConnectionGate::Run() {
     };
     const std::string late =
         "the request did not arrive whole within " + std::to_string(limits.deadline.count()) + " ms";
+    Clock::time_point acceptAgain = Clock::now();
     while (!stopping) {
         // With no room, the connection that has waited longest makes room for the next.
         const bool full = places->open >= limits.maxConnections;
-        std::vector<Sockets::Handle> watched{places->waker.ReadEnd(),
-                                             full && arriving.empty() ? Sockets::NoSocket : listener};
+        const bool paused = Clock::now() < acceptAgain;
+        std::vector<Sockets::Handle> watched{
+            places->waker.ReadEnd(), (full && arriving.empty()) || paused ? Sockets::NoSocket : listener};
         for (const Arriving& each : arriving)
             watched.push_back(each.socket);
-        const std::vector<bool> ready = Sockets::WaitReadable(watched, UntilFirstDeadline(arriving));
+        std::chrono::milliseconds wait = UntilFirstDeadline(arriving);
+        if (paused)
+            wait = wait.count() < 0 ? AcceptPause : std::min(wait, AcceptPause);
+        const std::vector<bool> ready = Sockets::WaitReadable(watched, wait);
         if (stopping)
             break;
         if (ready[0])
@@ -143,7 +150,10 @@ void ConnectionGate::Run() {
                 drop(std::size_t(oldest - arriving.begin()), 503,
                      "too many connections wait for their requests to arrive");
             }
-            const Sockets::Handle socket = Sockets::Accept(listener);
+            bool failed = false;
+            const Sockets::Handle socket = Sockets::Accept(listener, failed);
+            if (failed)
+                acceptAgain = Clock::now() + AcceptPause;
             if (socket == Sockets::NoSocket)
                 break;
             ++places->open;

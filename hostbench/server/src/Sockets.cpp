@@ -78,8 +78,9 @@ Handle ConnectToLoopback(int port) {
     return connection;
 }
 
-Handle Accept(Handle listener) {
+Handle Accept(Handle listener, bool& failed) {
     const Handle connection = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    failed = connection < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     return connection < 0 ? NoSocket : connection;
 }
 

@@ -25,8 +25,9 @@ Handle ListenOnLoopback(int port, int& bound);
 Handle ConnectToLoopback(int port);
 
 // The next connection waiting on `listener`, which does not block when read or written; NoSocket when none
-// waits, or when the process has no file handles left for it (it waits on in the kernel's queue then).
-Handle Accept(Handle listener);
+// waits (`failed` false) or when it cannot be taken now, as when the process has no file handles left
+// (`failed` true: it waits on in the kernel's queue).
+Handle Accept(Handle listener, bool& failed);
 
 enum class Arrived { Some, Nothing, Closed };
 // Appends what has arrived on `socket`, at most `limit` bytes, without waiting: Some, Nothing (nothing now)
