@@ -1,6 +1,7 @@
 // Requests no page sends, as any program or web page on this machine may: malformed bytes in the path, the
 // query and the headers, bodies that are no JSON, lengths that are no lengths, clients that send slowly or
 // not at all, a second server on the port. Each gets its answer, and the server answers the page afterwards.
+#include "ConnectionGate.hpp"
 #include "ServedOptions.hpp"
 #include "Sockets.hpp"
 
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -168,6 +171,46 @@ TEST(SlowClients, MoreThanTheWorkersDoNotStarveThePageAndAreDroppedAtTheDeadline
         Server::Sockets::Close(socket);
     }
     EXPECT_EQ(served.PageStatus(), 200);
+}
+
+// With every place taken by a client still sending, a new connection gets in, and the client that has waited
+// longest is answered 503 and dropped to make room.
+TEST(SlowClients, BeyondThePlacesTheOneThatWaitedLongestMakesRoom) {
+    int port = 0;
+    const Handle listener = Server::Sockets::ListenOnLoopback(0, port);
+    std::mutex mutex;
+    std::condition_variable delivered;
+    std::vector<std::string> requests;
+    {
+        Server::GateLimits limits;
+        limits.maxConnections = 3;
+        Server::ConnectionGate gate(listener, limits,
+                                    [&](const std::shared_ptr<Server::Connection>& connection) {
+                                        const std::lock_guard lock(mutex);
+                                        requests.push_back(connection->Request());
+                                        delivered.notify_all();
+                                    });
+        std::vector<Handle> slow;
+        // One after the other: the gate takes them in this order, so the first has waited longest.
+        for (int i = 0; i < 3; ++i) {
+            slow.push_back(Server::Sockets::ConnectToLoopback(port));
+            Server::Sockets::WriteAll(slow.back(), "GET / HT", 1s);
+        }
+        const Handle page = Server::Sockets::ConnectToLoopback(port);
+        Server::Sockets::WriteAll(page, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 1s);
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(delivered.wait_for(lock, 10s, [&] { return !requests.empty(); }));
+        lock.unlock();
+        const std::string answer = ReadAnswer(slow.front(), 5s);
+        EXPECT_EQ(StatusOf(answer), 503) << answer;
+        EXPECT_NE(answer.find("too many connections wait for their requests to arrive"), std::string::npos);
+        for (const Handle socket : slow)
+            Server::Sockets::Close(socket);
+        Server::Sockets::Close(page);
+    }
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests.front(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    Server::Sockets::Close(listener);
 }
 
 TEST(SecondServer, RefusesToStartOnAPortTakenAndSaysSo) {

@@ -17,12 +17,6 @@ struct Connection::Places {
     Sockets::Waker waker;
 };
 
-struct ConnectionGate::Arriving {
-    Sockets::Handle socket;
-    std::string received;
-    Clock::time_point deadline;
-};
-
 namespace {
 
 // Answers to a refused request go out at once or not at all: the gate waits for no one.
@@ -88,19 +82,8 @@ ConnectionGate::~ConnectionGate() {
 }
 
 void ConnectionGate::Run() {
-    std::vector<Arriving> arriving;
-    const auto drop = [&](std::size_t index, int status, const std::string& error) {
-        if (status != 0)
-            Refuse(arriving[index].socket, status, error);
-        Sockets::Close(arriving[index].socket);
-        arriving.erase(arriving.begin() + std::ptrdiff_t(index));
-        --places->open;
-    };
-    const std::string late =
-        "the request did not arrive whole within " + std::to_string(limits.deadline.count()) + " ms";
-    Clock::time_point acceptAgain = Clock::now();
     while (!stopping) {
-        // With no room, the connection that has waited longest makes room for the next.
+        // With no room, and none still arriving to make room, new connections wait in the kernel's queue.
         const bool full = places->open >= limits.maxConnections;
         const bool paused = Clock::now() < acceptAgain;
         std::vector<Sockets::Handle> watched{
@@ -115,55 +98,78 @@ void ConnectionGate::Run() {
             break;
         if (ready[0])
             places->waker.Drain();
-        // Back to front, so that dropping one leaves the places of those still to look at.
-        for (std::size_t i = arriving.size(); i-- > 0;) {
-            Arriving& each = arriving[i];
-            if (!ready[i + 2])
-                continue;
-            const std::size_t limit = limits.framing.maxHead + limits.framing.maxBody + 1;
-            Sockets::Arrived arrived = Sockets::Arrived::Some;
-            while (arrived == Sockets::Arrived::Some && each.received.size() < limit)
-                arrived = Sockets::ReadArrived(each.socket, each.received, limit - each.received.size());
-            const Framing framing = FrameRequest(each.received, limits.framing);
-            if (framing.state == Framing::State::Complete) {
-                each.received.resize(framing.length);
-                deliver(std::make_shared<Connection>(each.socket, std::move(each.received), places));
-                arriving.erase(arriving.begin() + std::ptrdiff_t(i));
-            } else if (framing.state == Framing::State::Refused) {
-                drop(i, framing.status, framing.error);
-            } else if (arrived == Sockets::Arrived::Closed) {
-                drop(i, 0, "");
-            }
-        }
-        for (std::size_t i = arriving.size(); i-- > 0;)
-            if (arriving[i].deadline <= Clock::now())
-                drop(i, 408, late);
-        if (!ready[1])
+        ReadArriving({ready.begin() + 2, ready.end()});
+        DropLate();
+        if (ready[1])
+            AcceptWaiting();
+    }
+    for (std::size_t i = arriving.size(); i-- > 0;)
+        Drop(i, 0, "");
+}
+
+void ConnectionGate::ReadArriving(const std::vector<bool>& ready) {
+    const std::size_t limit = limits.framing.maxHead + limits.framing.maxBody + 1;
+    // Back to front, so that taking one out leaves the places of those still to look at.
+    for (std::size_t i = ready.size(); i-- > 0;) {
+        if (!ready[i])
             continue;
-        for (;;) {
-            if (places->open >= limits.maxConnections) {
-                if (arriving.empty())
-                    break;
-                const auto oldest = std::min_element(
-                    arriving.begin(), arriving.end(),
-                    [](const Arriving& a, const Arriving& b) { return a.deadline < b.deadline; });
-                drop(std::size_t(oldest - arriving.begin()), 503,
-                     "too many connections wait for their requests to arrive");
-            }
-            bool failed = false;
-            const Sockets::Handle socket = Sockets::Accept(listener, failed);
-            if (failed)
-                acceptAgain = Clock::now() + AcceptPause;
-            if (socket == Sockets::NoSocket)
-                break;
-            ++places->open;
-            arriving.push_back({socket, {}, Clock::now() + limits.deadline});
+        Arriving& each = arriving[i];
+        Sockets::Arrived arrived = Sockets::Arrived::Some;
+        while (arrived == Sockets::Arrived::Some && each.received.size() < limit)
+            arrived = Sockets::ReadArrived(each.socket, each.received, limit - each.received.size());
+        const Framing framing = FrameRequest(each.received, limits.framing);
+        if (framing.state == Framing::State::Complete) {
+            each.received.resize(framing.length);
+            deliver(std::make_shared<Connection>(each.socket, std::move(each.received), places));
+            arriving.erase(arriving.begin() + std::ptrdiff_t(i));
+        } else if (framing.state == Framing::State::Refused) {
+            Drop(i, framing.status, framing.error);
+        } else if (arrived == Sockets::Arrived::Closed) {
+            Drop(i, 0, "");
         }
     }
-    for (const Arriving& each : arriving) {
-        Sockets::Close(each.socket);
-        --places->open;
+}
+
+void ConnectionGate::DropLate() {
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = arriving.size(); i-- > 0;)
+        if (arriving[i].deadline <= now)
+            Drop(i, 408,
+                 "the request did not arrive whole within " + std::to_string(limits.deadline.count()) +
+                     " ms");
+}
+
+void ConnectionGate::AcceptWaiting() {
+    for (;;) {
+        const bool full = places->open >= limits.maxConnections;
+        if (full && arriving.empty())
+            return;
+        bool failed = false;
+        const Sockets::Handle socket = Sockets::Accept(listener, failed);
+        if (failed)
+            acceptAgain = Clock::now() + AcceptPause;
+        if (socket == Sockets::NoSocket)
+            return;
+        if (full) {
+            // The connection that has waited longest for its request makes room for the new one.
+            const auto oldest =
+                std::min_element(arriving.begin(), arriving.end(), [](const Arriving& a, const Arriving& b) {
+                    return a.deadline < b.deadline;
+                });
+            Drop(std::size_t(oldest - arriving.begin()), 503,
+                 "too many connections wait for their requests to arrive");
+        }
+        ++places->open;
+        arriving.push_back({socket, {}, Clock::now() + limits.deadline});
     }
+}
+
+void ConnectionGate::Drop(std::size_t index, int status, const std::string& error) {
+    if (status != 0)
+        Refuse(arriving[index].socket, status, error);
+    Sockets::Close(arriving[index].socket);
+    arriving.erase(arriving.begin() + std::ptrdiff_t(index));
+    --places->open;
 }
 
 } // namespace Server

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Server {
 
@@ -57,15 +58,30 @@ public:
     ConnectionGate(const ConnectionGate&) = delete;
     ConnectionGate& operator=(const ConnectionGate&) = delete;
 
-    struct Arriving;
+    // A connection whose request is still arriving.
+    struct Arriving {
+        Sockets::Handle socket;
+        std::string received;
+        std::chrono::steady_clock::time_point deadline;
+    };
 
 private:
+    // The gate's thread, the only one that touches `arriving` and `acceptAgain`.
     void Run();
+    // Reads what has arrived on those of `arriving` that are ready (one flag each), and hands on or refuses
+    // the requests that are whole or wrong.
+    void ReadArriving(const std::vector<bool>& ready);
+    void DropLate();
+    void AcceptWaiting();
+    // Closes arriving[index], answering it `status` and `error` first unless the status is 0.
+    void Drop(std::size_t index, int status, const std::string& error);
 
     Sockets::Handle listener;
     GateLimits limits;
     Deliver deliver;
     std::shared_ptr<Connection::Places> places;
+    std::vector<Arriving> arriving;
+    std::chrono::steady_clock::time_point acceptAgain; // a connection could not be taken: not before then
     std::atomic<bool> stopping{false};
     std::thread thread;
 };
