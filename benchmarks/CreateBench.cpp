@@ -1,9 +1,11 @@
 // A create and its floor, on projects of one combination, on the benchmarks' own host:
-//   Create/N          as the user does it: the palette's "Neu..." button opens the name dialog, the user types
+//   Create/N          as the user does it: the palette's "Neu..." button opens the name dialog, the user
+//   types
 //                     a fresh name and presses "OK", and the module's CreateLayerCombination runs in the
 //                     dialog's close request (enumerate the layers into a LayerStatTable, one create, make
 //                     current). Its instructions are those of CreateLayerCombination alone (callgrind counts
-//                     that function's calls): the dialog is not part of them. Its time is the whole round trip.
+//                     that function's calls): the dialog is not part of them. Its time is the whole round
+//                     trip.
 //   MinimalCreate/N   the same calls made by a minimal caller (MinimalCallers.hpp)
 // Between runs, outside the measurement, the new combination is checked (current, named as typed, holding
 // every layer's state) and deleted, so that every create meets the same project.

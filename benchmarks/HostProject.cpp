@@ -65,7 +65,8 @@ bool HostProject::CombinationNameInUse(const GS::UniString& name) const {
 
 API_AttributeIndex HostProject::AddCombination(GS::UniString name, Int32 layerCount,
                                                std::vector<StoredState> states) {
-    combinations.push_back(HostCombination{nextCombinationIndex, std::move(name), 0, layerCount, std::move(states)});
+    combinations.push_back(
+        HostCombination{nextCombinationIndex, std::move(name), 0, layerCount, std::move(states)});
     return nextCombinationIndex++;
 }
 
@@ -100,7 +101,8 @@ std::vector<StoredState> HostProject::CurrentStates() const {
     std::vector<StoredState> states;
     states.reserve(layers.size());
     for (std::size_t position = 0; position < layers.size(); ++position)
-        states.push_back(StoredState{static_cast<API_AttributeIndex>(position + 1), StateOf(layers[position])});
+        states.push_back(
+            StoredState{static_cast<API_AttributeIndex>(position + 1), StateOf(layers[position])});
     return states;
 }
 
@@ -115,13 +117,14 @@ std::optional<std::string> HostProject::DifferenceFromCurrent(API_AttributeIndex
         return "no layer combination " + std::to_string(index);
     const std::string which = "combination " + std::to_string(index);
     if (combination->states.size() != layers.size())
-        return which + " holds " + std::to_string(combination->states.size()) + " layer states, the project has " +
-               std::to_string(layers.size()) + " layers";
+        return which + " holds " + std::to_string(combination->states.size()) +
+               " layer states, the project has " + std::to_string(layers.size()) + " layers";
     std::vector<bool> seen(layers.size(), false);
     for (const StoredState& state : combination->states) {
         const HostLayer* layer = FindLayer(state.layer);
         if (layer == nullptr || seen[static_cast<std::size_t>(state.layer) - 1])
-            return which + " holds a state of layer " + std::to_string(state.layer) + " that is no layer or twice";
+            return which + " holds a state of layer " + std::to_string(state.layer) +
+                   " that is no layer or twice";
         seen[static_cast<std::size_t>(state.layer) - 1] = true;
         if (!SameStat(state.stat, StateOf(*layer)))
             return which + " holds a stale state of layer " + std::to_string(state.layer);

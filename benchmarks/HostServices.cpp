@@ -3,6 +3,8 @@
 // they serve as the one that ServeHost started.
 #include "HostState.hpp"
 
+#include <Bench/AttributeRecord.hpp>
+
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -39,24 +41,6 @@ std::vector<StoredState> StatesOf(const API_AttributeDefExt* defs) {
     for (const auto& entry : *defs->layerStats)
         states.push_back(StoredState{entry.key, entry.value});
     return states;
-}
-
-// The record as the host fills it: zero, then the header and the type's own field; the name into the
-// caller's string when it asked for it.
-void FillRecord(API_Attribute* record, API_AttrTypeID type, API_AttributeIndex index, GSFlags flags,
-                const GS::UniString& name, Int32 typeField) {
-    GS::UniString* const namePtr = record->header.uniStringNamePtr;
-    if (namePtr != nullptr)
-        *namePtr = name;
-    std::memset(record, 0, sizeof(API_Attribute));
-    record->header.typeID = type;
-    record->header.index = index;
-    record->header.flags = flags;
-    record->header.uniStringNamePtr = namePtr;
-    if (type == API_LayerID)
-        record->layer.intersectionGroup = typeField;
-    else
-        record->layerComb.layerCount = typeField;
 }
 
 GSErrCode RegisterMenu(Int16 menuResID, Int16, Int32, GSFlags) {
@@ -115,7 +99,8 @@ GSErrCode GetAttribute(API_Attribute* attribute) {
             const HostLayer* layer = host.project.FindLayer(index);
             if (layer == nullptr)
                 return APIERR_BADINDEX;
-            FillRecord(attribute, API_LayerID, index, layer->flags, layer->name, layer->intersectionGroup);
+            Bench::FillAttributeRecord(attribute, API_LayerID, index, layer->flags, layer->name,
+                                       layer->intersectionGroup);
             return NoError;
         }
         if (attribute->header.typeID != API_LayerCombID)
@@ -123,43 +108,50 @@ GSErrCode GetAttribute(API_Attribute* attribute) {
         const HostCombination* combination = host.project.FindCombination(index);
         if (combination == nullptr)
             return APIERR_BADINDEX;
-        FillRecord(attribute, API_LayerCombID, index, combination->flags, combination->name,
-                   combination->layerCount);
+        Bench::FillAttributeRecord(attribute, API_LayerCombID, index, combination->flags, combination->name,
+                                   combination->layerCount);
         return NoError;
     });
 }
 
-// The callbacks of the benchmarks read their record and change nothing of the project: the attributes are
-// handed out in place.
+// Hands out each of `attributes` in place, filled by `fill`, until a callback answers other than 0. The
+// callbacks of the benchmarks read their record and change nothing of the project.
+template <class Attributes, class Fill>
+GSErrCode DeliverEach(const Attributes& attributes, API_AttrTypeID typeID, API_AttributeEnumProc* proc,
+                      void* userData, Fill fill) {
+    API_Attribute record;
+    std::memset(&record, 0, sizeof record);
+    record.header.typeID = typeID;
+    for (std::size_t position = 0; position < attributes.size(); ++position) {
+        fill(record, position, attributes[position]);
+        if (const GSErrCode result = proc(&record, userData); result != NoError)
+            return result;
+    }
+    return NoError;
+}
+
 GSErrCode EnumerateAttributes(API_AttrTypeID typeID, API_AttributeEnumProc* proc, void* userData) {
     return Serve("enumerateAttributes", [=](HostState& host) {
-        if (proc == nullptr || (typeID != API_LayerID && typeID != API_LayerCombID))
+        if (proc == nullptr)
             return APIERR_BADPARS;
-        API_Attribute record;
-        std::memset(&record, 0, sizeof record);
-        record.header.typeID = typeID;
-        if (typeID == API_LayerID) {
-            const std::vector<HostLayer>& layers = host.project.Layers();
-            for (std::size_t position = 0; position < layers.size(); ++position) {
-                const HostLayer& layer = layers[position];
-                record.header.index = static_cast<API_AttributeIndex>(position + 1);
-                record.header.flags = layer.flags;
-                record.header.uniStringNamePtr = const_cast<GS::UniString*>(&layer.name);
-                record.layer.intersectionGroup = layer.intersectionGroup;
-                if (const GSErrCode result = proc(&record, userData); result != NoError)
-                    return result;
-            }
-            return NoError;
-        }
-        for (const HostCombination& combination : host.project.Combinations()) {
-            record.header.index = combination.index;
-            record.header.flags = combination.flags;
-            record.header.uniStringNamePtr = const_cast<GS::UniString*>(&combination.name);
-            record.layerComb.layerCount = combination.layerCount;
-            if (const GSErrCode result = proc(&record, userData); result != NoError)
-                return result;
-        }
-        return NoError;
+        if (typeID == API_LayerID)
+            return DeliverEach(host.project.Layers(), typeID, proc, userData,
+                               [](API_Attribute& record, std::size_t position, const HostLayer& layer) {
+                                   record.header.index = static_cast<API_AttributeIndex>(position + 1);
+                                   record.header.flags = layer.flags;
+                                   record.header.uniStringNamePtr = const_cast<GS::UniString*>(&layer.name);
+                                   record.layer.intersectionGroup = layer.intersectionGroup;
+                               });
+        if (typeID == API_LayerCombID)
+            return DeliverEach(host.project.Combinations(), typeID, proc, userData,
+                               [](API_Attribute& record, std::size_t, const HostCombination& combination) {
+                                   record.header.index = combination.index;
+                                   record.header.flags = combination.flags;
+                                   record.header.uniStringNamePtr =
+                                       const_cast<GS::UniString*>(&combination.name);
+                                   record.layerComb.layerCount = combination.layerCount;
+                               });
+        return APIERR_BADPARS;
     });
 }
 
@@ -218,22 +210,21 @@ API_ServiceTable ServeHost(HostState& state) {
     if (served != nullptr && served != &state)
         throw std::runtime_error("another host of the benchmarks runs: only one may at a time");
     served = &state;
-    API_ServiceTable table{};
-    table.tableSize = sizeof(API_ServiceTable);
-    table.interfaceStamp = API_InterfaceStamp;
-    table.registerMenu = &RegisterMenu;
-    table.installMenuHandler = &InstallMenuHandler;
-    table.catchProjectEvent = &CatchProjectEvent;
-    table.registerModelessWindow = &RegisterModelessWindow;
-    table.unregisterModelessWindow = &UnregisterModelessWindow;
-    table.setMenuItemFlags = &SetMenuItemFlags;
-    table.getAttribute = &GetAttribute;
-    table.enumerateAttributes = &EnumerateAttributes;
-    table.createAttribute = &CreateAttribute;
-    table.modifyAttribute = &ModifyAttribute;
-    table.getCurrentLayerCombination = &GetCurrentLayerCombination;
-    table.setCurrentLayerCombination = &SetCurrentLayerCombination;
-    return table;
+    return API_ServiceTable{.tableSize = sizeof(API_ServiceTable),
+                            .interfaceStamp = API_InterfaceStamp,
+                            .registerMenu = &RegisterMenu,
+                            .installMenuHandler = &InstallMenuHandler,
+                            .catchProjectEvent = &CatchProjectEvent,
+                            .registerModelessWindow = &RegisterModelessWindow,
+                            .unregisterModelessWindow = &UnregisterModelessWindow,
+                            .setMenuItemFlags = &SetMenuItemFlags,
+                            .getAttribute = &GetAttribute,
+                            .enumerateAttributes = &EnumerateAttributes,
+                            .createAttribute = &CreateAttribute,
+                            .modifyAttribute = &ModifyAttribute,
+                            .getCurrentLayerCombination = &GetCurrentLayerCombination,
+                            .setCurrentLayerCombination = &SetCurrentLayerCombination,
+                            .reserved = {}};
 }
 
 void StopServing(const HostState& state) {

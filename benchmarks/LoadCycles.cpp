@@ -8,8 +8,8 @@
 //
 // Build it in a release build (cmake --build --preset release --target load-cycles); it counts heap blocks
 // with its own malloc, so it is not built under the sanitizers.
-#include "HeapBlocks.hpp"
 #include "Executable.hpp"
+#include "HeapBlocks.hpp"
 
 #include <Bench/Bench.hpp>
 #include <DG/Driver.hpp>

@@ -39,8 +39,9 @@ struct Registration {
     int iterations = 0;  // fixed iterations a repetition (for large setups); 0: Google Benchmark's choice
     int repetitions = 0; // fixed repetitions (for long runs); 0: as the command line says
     bool warmUp = true;  // one run before the timed ones; false for work that sets itself up in each run
-    // The module's function whose calls callgrind counts (AddOnCreate or AddOnRefresh), for work of the module
-    // that the host cannot reach by a call of its own (a create inside its dialog); null: the whole run.
+    // The module's function whose calls callgrind counts (AddOnCreate or AddOnRefresh), for work of the
+    // module that the host cannot reach by a call of its own (a create inside its dialog); null: the whole
+    // run.
     const char* countedFunction = nullptr;
 };
 
@@ -58,8 +59,8 @@ public:
     // Runs each one marked for counting: set up, one run to warm up, then `runs` runs counted by callgrind
     // (the whole of each run, or the calls of its counted function), dumped under the label
     // "qmr:<runs>:<name>" (read back by InstructionCounts). Meant to run under valgrind --tool=callgrind
-    // --instr-atstart=no --collect-atstart=no --toggle-collect=... (AddOnCreate and AddOnRefresh). Only names that
-    // `filter` matches are counted. Returns false when one failed.
+    // --instr-atstart=no --collect-atstart=no --toggle-collect=... (AddOnCreate and AddOnRefresh). Only names
+    // that `filter` matches are counted. Returns false when one failed.
     bool CountInstructions(int runs, const std::regex& filter, std::ostream& progress) const;
 
 private:

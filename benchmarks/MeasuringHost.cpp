@@ -19,7 +19,8 @@ public:
 
     void Failure(const std::string& what) override { state.Fail("the toolkit reports: " + what); }
     void AlertShown(const DG::Driver::AlertView& alert) override {
-        state.Fail("alert " + std::to_string(alert.id) + " came up: " + alert.mainText + " " + alert.detailText);
+        state.Fail("alert " + std::to_string(alert.id) + " came up: " + alert.mainText + " " +
+                   alert.detailText);
     }
 
 private:

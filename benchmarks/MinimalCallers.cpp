@@ -17,19 +17,19 @@ constexpr Int16 NameField = 1;
 // Not the add-on's palette: the host knows a palette by its guid.
 constexpr const char* PaletteGuidText = "0B3F6A52-7C1D-4E8A-9F20-5D6E7A8B9C01";
 
-API_Attribute ZeroedCombination() {
-    API_Attribute record;
-    std::memset(&record, 0, sizeof record);
-    record.header.typeID = API_LayerCombID;
-    return record;
-}
+// A layer combination's record with nothing in it but its type, and the definitions of a write that carry
+// `table` and nothing else.
+struct Write {
+    explicit Write(LayerStatTable& table) {
+        std::memset(&record, 0, sizeof record);
+        std::memset(&definitions, 0, sizeof definitions);
+        record.header.typeID = API_LayerCombID;
+        definitions.layerStats = &table;
+    }
 
-API_AttributeDefExt DefinitionsFor(LayerStatTable& table) {
+    API_Attribute record;
     API_AttributeDefExt definitions;
-    std::memset(&definitions, 0, sizeof definitions);
-    definitions.layerStats = &table;
-    return definitions;
-}
+};
 
 // The host's callbacks are C functions: nothing may leave them, a failure stops the enumeration.
 GSErrCode AddLayerState(API_Attribute* layer, void* table) noexcept {
@@ -57,35 +57,33 @@ GSErrCode AddListed(API_Attribute* combination, void* listed) noexcept {
 } // namespace
 
 GSErrCode MinimalStore(const API_ServiceTable& host, API_AttributeIndex index) {
-    API_Attribute combination = ZeroedCombination();
-    combination.header.index = index;
-    GSErrCode result = host.getAttribute(&combination);
+    LayerStatTable table;
+    Write write(table);
+    write.record.header.index = index;
+    GSErrCode result = host.getAttribute(&write.record);
     if (result != NoError)
         return result;
-    LayerStatTable table;
     result = host.enumerateAttributes(API_LayerID, &AddLayerState, &table);
     if (result != NoError)
         return result;
-    API_AttributeDefExt definitions = DefinitionsFor(table);
-    result = host.modifyAttribute(&combination, &definitions);
+    result = host.modifyAttribute(&write.record, &write.definitions);
     if (result != NoError)
         return result;
     return host.setCurrentLayerCombination(&index);
 }
 
 GSErrCode MinimalCreate(const API_ServiceTable& host, GS::UniString name) {
-    API_Attribute combination = ZeroedCombination();
-    combination.header.uniStringNamePtr = &name;
     LayerStatTable table;
+    Write write(table);
+    write.record.header.uniStringNamePtr = &name;
     GSErrCode result = host.enumerateAttributes(API_LayerID, &AddLayerState, &table);
     if (result != NoError)
         return result;
-    combination.layerComb.layerCount = static_cast<Int32>(table.GetSize());
-    API_AttributeDefExt definitions = DefinitionsFor(table);
-    result = host.createAttribute(&combination, &definitions);
+    write.record.layerComb.layerCount = static_cast<Int32>(table.GetSize());
+    result = host.createAttribute(&write.record, &write.definitions);
     if (result != NoError)
         return result;
-    return host.setCurrentLayerCombination(&combination.header.index);
+    return host.setCurrentLayerCombination(&write.record.header.index);
 }
 
 MinimalPaletteList::MinimalPaletteList(GSResModule addOnResources)
@@ -102,7 +100,8 @@ GSErrCode MinimalPaletteList::Refresh(const API_ServiceTable& host) {
     fetched.Sort([](const Listed& a, const Listed& b) { return a.name < b.name; });
     bool same = fetched.GetSize() == shown.GetSize();
     for (UInt32 position = 0; same && position < fetched.GetSize(); ++position)
-        same = fetched[position].index == shown[position].index && fetched[position].name == shown[position].name;
+        same = fetched[position].index == shown[position].index &&
+               fetched[position].name == shown[position].name;
     if (same)
         return NoError;
     list.DeleteItem(0);

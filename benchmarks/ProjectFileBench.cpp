@@ -28,7 +28,8 @@ std::string ReversedProjectFile(UInt32 layerCount) {
 
 class LoadProjectFile : public Measured {
 public:
-    explicit LoadProjectFile(UInt32 layerCount) : layerCount(layerCount), file(ReversedProjectFile(layerCount)) {}
+    explicit LoadProjectFile(UInt32 layerCount)
+        : layerCount(layerCount), file(ReversedProjectFile(layerCount)) {}
 
     void Run() override {
         const Bench::Project project = Bench::ParseProject(file, "large.json");

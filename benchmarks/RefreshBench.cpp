@@ -3,9 +3,9 @@
 // "Straßenansicht 12", ...) or with others (Cyrillic, Greek, Japanese: "Разрез 7", "Κάτοψη 3", "平面図 12"),
 // on the benchmarks' own host:
 //   Refresh/<change>/<names>/N         the project-saved event: the palette's RefreshList (fetch the sorted
-//                                      catalogue, compare it with the copy, rebuild the rows on a difference),
-//                                      then the event's tracking of the last-used combination. Its
-//                                      instructions are those of RefreshList alone (callgrind counts that
+//                                      catalogue, compare it with the copy, rebuild the rows on a
+//                                      difference), then the event's tracking of the last-used combination.
+//                                      Its instructions are those of RefreshList alone (callgrind counts that
 //                                      function's calls); its time is the whole event.
 //   MinimalRefresh/<change>/<names>/N  the same refresh by a minimal caller (MinimalCallers.hpp) on a list of
 //                                      the add-on's palette resource
@@ -48,8 +48,8 @@ constexpr std::array<const char*, 10> LatinStems = {
 };
 // Three other scripts, each with words of several lengths.
 constexpr std::array<const char*, 10> OtherStems = {
-    "Разрез",       "Фасад северный", "План этажа", "Κάτοψη", "Τομή νότια",
-    "Όψη ανατολική", "平面図",        "断面図 南",  "立面図",  "配置図 一階",
+    "Разрез",        "Фасад северный", "План этажа", "Κάτοψη", "Τομή νότια",
+    "Όψη ανατολική", "平面図",         "断面図 南",  "立面図", "配置図 一階",
 };
 
 // The names in a fixed random order, so that the host delivers them unsorted.
@@ -58,7 +58,8 @@ std::vector<std::string> NamesOf(Names names, UInt32 count) {
     std::vector<std::string> all;
     all.reserve(count);
     for (UInt32 number = 0; number < count; ++number)
-        all.push_back(std::string(stems[number % stems.size()]) + " " + std::to_string(number / stems.size() + 1));
+        all.push_back(std::string(stems[number % stems.size()]) + " " +
+                      std::to_string(number / stems.size() + 1));
     std::mt19937 random(20240611);
     std::shuffle(all.begin(), all.end(), random);
     return all;
@@ -81,7 +82,8 @@ public:
 
     void Next(HostProject& project) {
         renamed = !renamed;
-        project.FindCombination(combination)->name = renamed ? original + GS::UniString(" (geändert)") : original;
+        project.FindCombination(combination)->name =
+            renamed ? original + GS::UniString(" (geändert)") : original;
     }
 
 private:
@@ -93,11 +95,12 @@ private:
 // The rows must be every combination, in the order of the host's strings.
 void RequireSortedRows(const std::vector<std::string>& rows, std::size_t expected) {
     if (rows.size() != expected)
-        throw std::runtime_error("the list shows " + std::to_string(rows.size()) + " combinations, the project has " +
-                                 std::to_string(expected));
+        throw std::runtime_error("the list shows " + std::to_string(rows.size()) +
+                                 " combinations, the project has " + std::to_string(expected));
     for (std::size_t row = 1; row < rows.size(); ++row) {
         if (GS::UniString(rows[row].c_str()) < GS::UniString(rows[row - 1].c_str()))
-            throw std::runtime_error("row " + std::to_string(row + 1) + " \"" + rows[row] + "\" is out of order");
+            throw std::runtime_error("row " + std::to_string(row + 1) + " \"" + rows[row] +
+                                     "\" is out of order");
     }
 }
 
@@ -193,7 +196,8 @@ void AddRefreshBenchmarks(Registry& registry) {
                 const bool rebuilt = change == Change::Rebuilt;
                 registry.Add(Registration{
                     .name = RefreshName("Refresh", change, names, combinations),
-                    .make = [=] { return std::make_unique<RefreshThroughEvent>(change, names, combinations); },
+                    .make =
+                        [=] { return std::make_unique<RefreshThroughEvent>(change, names, combinations); },
                     .itemsPerRun = static_cast<double>(combinations),
                     .between = rebuilt,
                     .countInstructions = true,

@@ -1,8 +1,9 @@
 // A store and its floor, on projects of one combination and from a thousand to four million layers, on the
 // benchmarks' own host:
 //   Store/N          the add-on's store as the user starts it, menu command 32501 ("Speichern in zuletzt
-//                    verwendete Ebenenkombination"): MenuCommandHandler, SaveToLastUsed, StoreLayerStates (read
-//                    the combination, enumerate the layers into a LayerStatTable, one modify, make current)
+//                    verwendete Ebenenkombination"): MenuCommandHandler, SaveToLastUsed, StoreLayerStates
+//                    (read the combination, enumerate the layers into a LayerStatTable, one modify, make
+//                    current)
 //   MinimalStore/N   the same calls made by a minimal caller (MinimalCallers.hpp), no add-on in between
 // After the last run the combination must hold every layer's current state.
 #include "Executable.hpp"
@@ -31,7 +32,8 @@ HostProject StoreProject(UInt32 layers) {
     return project;
 }
 
-void RequireHoldsCurrentStates(const MeasuringHost& host, HostProject& project, API_AttributeIndex combination) {
+void RequireHoldsCurrentStates(const MeasuringHost& host, HostProject& project,
+                               API_AttributeIndex combination) {
     host.RequireNoFailure();
     if (const auto difference = project.DifferenceFromCurrent(combination))
         throw std::runtime_error("after the store, " + *difference);
@@ -67,7 +69,8 @@ private:
 
 class MinimalStoreCall : public Measured {
 public:
-    explicit MinimalStoreCall(UInt32 layers) : host(StoreProject(layers)), combination(host.Project().Current()) {}
+    explicit MinimalStoreCall(UInt32 layers)
+        : host(StoreProject(layers)), combination(host.Project().Current()) {}
 
     void Run() override {
         if (const GSErrCode result = MinimalStore(host.Services(), combination); result != NoError)

@@ -100,14 +100,14 @@ std::string NamesText(RefreshNames names) {
 void AddCallerTargets(std::vector<Target>& targets) {
     using Bound = Target::Bound;
     for (const UInt32 layers : JudgedLayers)
-        targets.push_back({"store / minimal store, " + Grouped(layers) + " layers", Bound::AtMost, CallerLimit,
-                           [layers](const Figures& f) {
+        targets.push_back({"store / minimal store, " + Grouped(layers) + " layers", Bound::AtMost,
+                           CallerLimit, [layers](const Figures& f) {
                                return InstructionRatio(f, SizedName("Store", layers),
                                                        SizedName("MinimalStore", layers));
                            }});
     for (const UInt32 layers : JudgedLayers)
-        targets.push_back({"create / minimal create, " + Grouped(layers) + " layers", Bound::AtMost, CallerLimit,
-                           [layers](const Figures& f) {
+        targets.push_back({"create / minimal create, " + Grouped(layers) + " layers", Bound::AtMost,
+                           CallerLimit, [layers](const Figures& f) {
                                return InstructionRatio(f, SizedName("Create", layers),
                                                        SizedName("MinimalCreate", layers));
                            }});
@@ -131,7 +131,8 @@ void AddGrowthTargets(std::vector<Target>& targets) {
         targets.push_back({std::string(addOn ? "growth of a store" : "  its minimal caller's") + ", " +
                                Range(StoreLayers) + " layers",
                            addOn ? Bound::AtMost : Bound::None, GrowthLimit, [caller](const Figures& f) {
-                               return Growth(f, StoreLayers, [caller](UInt32 n) { return SizedName(caller, n); });
+                               return Growth(f, StoreLayers,
+                                             [caller](UInt32 n) { return SizedName(caller, n); });
                            }});
     }
     for (const RefreshChange change : {RefreshChange::Rebuilt, RefreshChange::Unchanged})
@@ -139,8 +140,8 @@ void AddGrowthTargets(std::vector<Target>& targets) {
             for (const char* caller : {"Refresh", "MinimalRefresh"}) {
                 const bool addOn = std::string(caller) == "Refresh";
                 targets.push_back(
-                    {(addOn ? "growth of a " + ChangeText(change) : std::string("  its minimal caller's")) + ", " +
-                         Range(RefreshCombinations) + " combinations, " + NamesText(names),
+                    {(addOn ? "growth of a " + ChangeText(change) : std::string("  its minimal caller's")) +
+                         ", " + Range(RefreshCombinations) + " combinations, " + NamesText(names),
                      addOn ? Bound::AtMost : Bound::None, GrowthLimit, [=](const Figures& f) {
                          return Growth(f, RefreshCombinations,
                                        [=](UInt32 n) { return RefreshName(caller, change, names, n); });
@@ -158,22 +159,22 @@ void AddInformation(std::vector<Target>& targets) {
                                return Judged{perLayer, "through GS::MemoryManager"};
                            }});
     }
-    targets.push_back({"loading a project file of 100,000 layers, seconds", Target::Bound::None, 0.0,
-                       [](const Figures& f) {
-                           const double seconds = f.CpuSeconds("LoadProjectFile/100000");
-                           return Judged{seconds, Duration(seconds) + " CPU"};
-                       }});
+    targets.push_back(
+        {"loading a project file of 100,000 layers, seconds", Target::Bound::None, 0.0, [](const Figures& f) {
+             const double seconds = f.CpuSeconds("LoadProjectFile/100000");
+             return Judged{seconds, Duration(seconds) + " CPU"};
+         }});
 }
 
 // A session in bounded memory holds no more at its end than halfway.
 void AddSessionTarget(std::vector<Target>& targets) {
-    targets.push_back({"session of 100,000 steps, held at the end / halfway", Target::Bound::AtMost, 1.1,
-                       [](const Figures& f) {
-                           const double end = f.Counter("Session/100000", "held_B_at_end");
-                           const double halfway = f.Counter("Session/100000", "held_B_halfway");
-                           return Judged{end / halfway,
-                                         Fixed(end / 1e6, 2) + " MB / " + Fixed(halfway / 1e6, 2) + " MB"};
-                       }});
+    targets.push_back(
+        {"session of 100,000 steps, held at the end / halfway", Target::Bound::AtMost, 1.1,
+         [](const Figures& f) {
+             const double end = f.Counter("Session/100000", "held_B_at_end");
+             const double halfway = f.Counter("Session/100000", "held_B_halfway");
+             return Judged{end / halfway, Fixed(end / 1e6, 2) + " MB / " + Fixed(halfway / 1e6, 2) + " MB"};
+         }});
 }
 
 std::string LimitText(const Target& target) {
@@ -230,8 +231,10 @@ std::vector<Target> AllTargets() {
 TargetSummary ReportTargets(const std::vector<Target>& targets, const Figures& figures,
                             const std::string& machine, std::ostream& out) {
     TargetSummary summary;
-    out << "\nTargets: the add-on's instructions a run against its minimal caller's on the same host, and the "
-           "exponent of their growth with the size, counted by callgrind; the other rows from the timed run.\n"
+    out << "\nTargets: the add-on's instructions a run against its minimal caller's on the same host, and "
+           "the "
+           "exponent of their growth with the size, counted by callgrind; the other rows from the timed "
+           "run.\n"
         << "Machine: " << machine << "\n\n";
     PrintRow(out, "target", "limit", "value", "figures", "result");
     for (const Target& target : targets) {

@@ -2,6 +2,7 @@
 
 #include "ServiceCall.hpp"
 
+#include <Bench/AttributeRecord.hpp>
 #include <Bench/ChangeSummary.hpp>
 
 #include <algorithm>
@@ -77,24 +78,6 @@ std::string TableText(const API_AttributeDefExt* defs) {
     if (defs->layerStats == nullptr)
         return "no table";
     return "table " + std::to_string(defs->layerStats->GetSize()) + " entries";
-}
-
-// Fills the record whole, as the host does: zero, then the header and the type's own fields. The name goes
-// first, into the caller's string, so that a failed allocation leaves the record untouched.
-void FillRecord(API_Attribute* attribute, API_AttrTypeID type, API_AttributeIndex index, GSFlags flags,
-                const GS::UniString& name, Int32 typeField) {
-    GS::UniString* const namePtr = attribute->header.uniStringNamePtr;
-    if (namePtr != nullptr)
-        *namePtr = name;
-    std::memset(attribute, 0, sizeof(API_Attribute));
-    attribute->header.typeID = type;
-    attribute->header.index = index;
-    attribute->header.flags = flags;
-    attribute->header.uniStringNamePtr = namePtr;
-    if (type == API_LayerID)
-        attribute->layer.intersectionGroup = typeField;
-    else
-        attribute->layerComb.layerCount = typeField;
 }
 
 // The record an enumeration hands out, filled with the attribute's header and its type's own field. The
@@ -306,15 +289,16 @@ GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
             const Layer* layer = state.project.FindLayer(attribute->header.index);
             if (layer == nullptr)
                 return APIERR_BADINDEX;
-            FillRecord(attribute, type, layer->index, layer->flags, layer->name, layer->intersectionGroup);
+            FillAttributeRecord(attribute, type, layer->index, layer->flags, layer->name,
+                                layer->intersectionGroup);
             call.SetOutcome(nameAsked ? Quoted(layer->name.ToUtf8()) : InParentheses(layer->name.ToUtf8()));
             return NoError;
         }
         const LayerCombination* combination = state.project.FindCombination(attribute->header.index);
         if (combination == nullptr)
             return APIERR_BADINDEX;
-        FillRecord(attribute, type, combination->index, combination->flags, combination->name,
-                   combination->layerCount);
+        FillAttributeRecord(attribute, type, combination->index, combination->flags, combination->name,
+                            combination->layerCount);
         call.SetOutcome(
             (nameAsked ? Quoted(combination->name.ToUtf8()) : InParentheses(combination->name.ToUtf8())) +
             " count " + std::to_string(combination->layerCount));
