@@ -58,7 +58,7 @@ void Transcript::Add(LineKind kind, std::string text) {
     }
     if (--hearing == 0) {
         listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
-        ForgetBefore(holdsNone ? Size() : forgotten);
+        ForgetBefore(forgotten);
     }
 }
 
