@@ -189,7 +189,7 @@ std::string Padded(const std::string& text, std::size_t width) {
     return columns >= width ? text + " " : text + std::string(width - columns, ' ');
 }
 
-constexpr std::size_t LabelWidth = 88;
+constexpr std::size_t LabelWidth = 90;
 constexpr std::size_t LimitWidth = 9;
 constexpr std::size_t ValueWidth = 7;
 constexpr std::size_t BasisWidth = 40;
