@@ -30,6 +30,8 @@ void Event(Runner::State& state, const Command& command) {
 }
 
 std::string KnownMenus(const Bench::Host& host) {
+    if (!host.IsLoaded())
+        return "no module is loaded: `load` loads the one qmr-host was given (--apx), `load FILE` another";
     if (host.Menus().empty())
         return "the module has registered none";
     std::string menus;
