@@ -1,6 +1,7 @@
 #include "Shell.hpp"
 
 #include "Completion.hpp"
+#include "CtrlC.hpp"
 
 #include <Script/Parser.hpp>
 
@@ -18,6 +19,9 @@
 namespace Cli {
 
 namespace {
+
+// The history file keeps the latest lines, so that it does not grow without bound.
+constexpr int HistoryLines = 1000;
 
 std::string HistoryPath() {
     const char* home = std::getenv("HOME");
@@ -90,15 +94,13 @@ ShellSource::ShellSource() : interactive(isatty(STDIN_FILENO) != 0), historyFile
     rl_basic_word_break_characters = wordBreaks;
     rl_completer_word_break_characters = wordBreaks;
     rl_attempted_completion_function = CompleteAtCursor;
+    // Ctrl-C is the shell's own (CtrlC): it drops the line being typed.
+    rl_catch_signals = 0;
     using_history();
+    stifle_history(HistoryLines);
     if (!historyFile.empty())
         read_history(historyFile.c_str());
     std::cout << "qmr-host shell: one command a line, `help` lists them, `quit` ends.\n";
-}
-
-ShellSource::~ShellSource() {
-    if (interactive && !historyFile.empty())
-        write_history(historyFile.c_str());
 }
 
 std::optional<std::string> ShellSource::ReadLine(const std::string& prompt) {
@@ -108,25 +110,44 @@ std::optional<std::string> ShellSource::ReadLine(const std::string& prompt) {
             return std::nullopt;
         return line;
     }
-    completing = this;
-    char* raw = readline(prompt.c_str());
-    completing = nullptr;
+    char* raw = nullptr;
+    for (;;) {
+        const CtrlC ctrlC(CtrlC::Mode::InterruptReads);
+        completing = this;
+        raw = readline(prompt.c_str());
+        completing = nullptr;
+        if (!CtrlC::Pressed())
+            break;
+        // The line typed so far is dropped, as other shells do; Ctrl-D or `quit` ends the shell.
+        std::free(raw);
+        std::cout << "^C\n" << std::flush;
+    }
     if (raw == nullptr)
         return std::nullopt;
     std::string line(raw);
     std::free(raw);
-    if (!Trimmed(line).empty())
+    // Each line reaches the file as it is entered, so that no way of ending the shell loses it.
+    if (!Trimmed(line).empty()) {
         add_history(line.c_str());
+        if (!historyFile.empty())
+            write_history(historyFile.c_str());
+    }
     return line;
 }
 
 std::optional<Script::Command> ShellSource::Next(const std::string& front) {
+    // Once the session ends, it stays ended: a window that waited is closed, and no line is read after.
+    if (ended)
+        return std::nullopt;
     const std::string prompt = front.empty() ? "qmr> " : "qmr [" + front + "]> ";
     while (std::optional<std::string> line = ReadLine(prompt)) {
         ++lineNumber;
         const std::string command = Trimmed(*line);
-        if (command == "quit" || command == "exit")
+        if (command == "quit" || command == "exit") {
+            ended = true;
+            endedBy = "`" + command + "` ended the session";
             return std::nullopt;
+        }
         try {
             if (std::optional<Script::Command> parsed = Script::ParseLine(*line, lineNumber))
                 return parsed;
@@ -134,6 +155,7 @@ std::optional<Script::Command> ShellSource::Next(const std::string& front) {
             Report(error.what());
         }
     }
+    ended = true;
     return std::nullopt;
 }
 

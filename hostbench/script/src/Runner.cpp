@@ -150,7 +150,7 @@ bool Runner::State::Step() {
         std::optional<Command> command = source->Next(FrontWindowName());
         if (!command) {
             // The toolkit now gives up on the window that waits; its report says what would have closed it.
-            watch.ExplainNextFailure("the script ended while it waited for the user: " +
+            watch.ExplainNextFailure(source->WhyEnded() + " while it waited for the user: " +
                                      WhatWouldClose(DG::Driver::WindowRef::Front()));
             return false;
         }
@@ -189,6 +189,12 @@ void Runner::State::BeginAction() {
 
 void Runner::State::Note(const std::string& text) {
     Transcript().Add(Bench::LineKind::Note, text);
+}
+
+void Runner::State::Answer(const std::string& text) {
+    Note(text);
+    if (options.out == nullptr && options.answers != nullptr)
+        *options.answers << text << '\n' << std::flush;
 }
 
 void Runner::State::Print(const std::string& text) {
