@@ -144,6 +144,9 @@ void Runner::State::Record(const std::string& failure) {
 }
 
 bool Runner::State::Step() {
+    // The step runs inside the module's modal window, but what the runner does for it is the bench's own
+    // work.
+    const Bench::Host::BenchWork benchWork(host);
     try {
         if (stopped || source == nullptr)
             return false;
@@ -217,7 +220,9 @@ Runner::Runner(Bench::Host& host, RunnerOptions options)
 
 Runner::~Runner() = default;
 
+// The runner's own allocations never use up the count of `fail-allocation`: only the module's count.
 RunResult Runner::Run(CommandSource& source) {
+    const Bench::Host::BenchWork benchWork(state->host);
     state->source = &source;
     const DG::Driver::StepSource previous = DG::Driver::SetStepSource([this] { return state->Step(); });
     while (!state->stopped) {
@@ -232,6 +237,7 @@ RunResult Runner::Run(CommandSource& source) {
 }
 
 RunResult Runner::RunOne(const Command& command, CommandSource& source) {
+    const Bench::Host::BenchWork benchWork(state->host);
     state->source = &source;
     const DG::Driver::StepSource previous = DG::Driver::SetStepSource([this] { return state->Step(); });
     state->RunCaught(command);
@@ -240,6 +246,7 @@ RunResult Runner::RunOne(const Command& command, CommandSource& source) {
 }
 
 RunResult Runner::Quit(CommandSource& source) {
+    const Bench::Host::BenchWork benchWork(state->host);
     state->source = &source;
     try {
         state->executing.clear();
