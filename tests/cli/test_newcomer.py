@@ -311,7 +311,10 @@ class CtrlCDuringPictures(unittest.TestCase):
             host, writer = self.start(folder)
             self.interrupt(host)
             with open(os.path.join(SOURCE, "examples", "office.json"), "rb") as project:
-                os.write(writer, project.read())
+                try:
+                    os.write(writer, project.read())
+                except BrokenPipeError:
+                    pass  # Ctrl-C ended qmr-host: the exit code tells
             os.close(writer)
             code = host.wait(BOUND)
             said = self.output()
