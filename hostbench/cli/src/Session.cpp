@@ -306,8 +306,8 @@ int RunShell(const SessionOptions& options) {
                            [&](const Bench::Host* host) { source.CompleteFrom(host); });
         storyboard.Write();
         // The shell reported each failure as it happened; what is left is whether there was one.
-        return Script::RunResult{source.FailureCount() == 0 && result.passed, result.failure,
-                                 result.checksHeld};
+        result.passed = result.passed && source.FailureCount() == 0;
+        return result;
     }));
 }
 
