@@ -1,8 +1,8 @@
 // Which allocations count towards the host's armed allocation failure (Host::FailNthAllocation). All of them,
-// until the bench's own work is set apart (Host::CountModuleAllocationsOnly, which a script's runner holds):
-// then only those made while the module's code runs, in a call into the module or a notification of its
-// windows, the host's services it calls included. So the n-th allocation is the module's, whatever the bench
-// did for the user before it reached the module.
+// until the bench's own work is set apart (a Host::BenchWork, which a script's runner holds): then only those
+// made while the module's code runs, in a call into the module or a notification of its windows, the host's
+// services it calls included. So the n-th allocation is the module's, whatever the bench did for the user
+// before it reached the module.
 //
 // The count goes to GS::MemoryManager while allocations count, and is taken back (the allocations made in
 // between subtracted) while they do not; a failure that GS::MemoryManager was given directly is left alone.
