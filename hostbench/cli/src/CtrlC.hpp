@@ -13,9 +13,10 @@ public:
         // A read or wait that Ctrl-C hits goes on; a second Ctrl-C ends the process as usual, so that a
         // module that never returns cannot keep the user waiting.
         EndAtNextLine,
-        // A read that Ctrl-C hits returns at once (the line editor gives up the line); no second press ends
-        // the process.
-        InterruptReads,
+        // For the line editor: Ctrl-C is held back but while WaitForInput waits, so that one pressed at any
+        // moment of reading a line ends the wait, before the read or during it. No second press ends the
+        // process.
+        LineEditor,
     };
 
     explicit CtrlC(Mode mode);
@@ -25,9 +26,13 @@ public:
 
     // Whether Ctrl-C was pressed since the latest one was made.
     static bool Pressed();
+    // Waits until `fd` can be read: true, or false when Ctrl-C was pressed (or the wait failed). For the
+    // LineEditor mode.
+    static bool WaitForInput(int fd);
 
 private:
     struct sigaction previous {};
+    sigset_t previousMask{};
     bool previousSecondPressEnds;
 };
 

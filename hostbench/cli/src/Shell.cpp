@@ -5,11 +5,13 @@
 
 #include <Script/Parser.hpp>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <iostream>
 #include <langinfo.h>
 #include <unistd.h>
@@ -78,6 +80,42 @@ char** CompleteAtCursor(const char* word, int, int) {
     return matches.empty() ? nullptr : rl_completion_matches(word, NextMatch);
 }
 
+// The terminal opened once more, for reads that do not block: Ctrl-C empties the terminal's input, and may do
+// so between the wait for a key and its read, which then finds nothing and waits again (and sees the Ctrl-C)
+// instead of blocking. Standard input itself when the terminal cannot be opened again.
+int KeyInput() {
+    static const int input = [] {
+        const char* terminal = ttyname(STDIN_FILENO);
+        const int opened =
+            terminal != nullptr ? open(terminal, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+        return opened >= 0 ? opened : STDIN_FILENO;
+    }();
+    return input;
+}
+
+// The line editor's keys, a character at a time in the locale's encoding; EOF when Ctrl-C is pressed, before
+// the wait for a key or during it, which makes the editor give up the line.
+int ReadKey(FILE*) {
+    std::mbstate_t state{};
+    for (;;) {
+        if (!CtrlC::WaitForInput(STDIN_FILENO))
+            return EOF;
+        char byte = 0;
+        const ssize_t got = read(KeyInput(), &byte, 1);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got != 1)
+            return EOF;
+        wchar_t character = 0;
+        const std::size_t length = std::mbrtowc(&character, &byte, 1, &state);
+        if (length == static_cast<std::size_t>(-2))
+            continue; // more bytes to come
+        if (length == static_cast<std::size_t>(-1))
+            return static_cast<unsigned char>(byte); // not of the encoding: the byte as it is
+        return static_cast<int>(character);
+    }
+}
+
 // Typed umlauts need a character set that has them; the environment's, or else UTF-8.
 void UseUtf8Input() {
     if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
@@ -96,6 +134,7 @@ ShellSource::ShellSource() : interactive(isatty(STDIN_FILENO) != 0), historyFile
     rl_attempted_completion_function = CompleteAtCursor;
     // Ctrl-C is the shell's own (CtrlC): it drops the line being typed.
     rl_catch_signals = 0;
+    rl_getc_function = ReadKey;
     using_history();
     stifle_history(HistoryLines);
     if (!historyFile.empty())
@@ -112,7 +151,7 @@ std::optional<std::string> ShellSource::ReadLine(const std::string& prompt) {
     }
     char* raw = nullptr;
     for (;;) {
-        const CtrlC ctrlC(CtrlC::Mode::InterruptReads);
+        const CtrlC ctrlC(CtrlC::Mode::LineEditor);
         completing = this;
         raw = readline(prompt.c_str());
         completing = nullptr;
