@@ -113,7 +113,7 @@ public:
             return runner.Run(source);
         StopAtCtrlC stoppable(source);
         Storyboard::Recorder recorder(*page, name, stoppable, transcript);
-        const Script::RunResult result = stoppable.Result(runner.Run(recorder));
+        Script::RunResult result = stoppable.Result(runner.Run(recorder));
         recorder.Finish(result);
         return result;
     }
