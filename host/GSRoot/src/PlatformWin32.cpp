@@ -110,6 +110,9 @@ Int32 DecodeUtf8(const char* bytes, Int32 size, char16_t* out) noexcept {
 namespace {
 
 constexpr const wchar_t* German = L"de-DE";
+// Hyphens and apostrophes count as the symbols they are, before letters and digits, as in ICU's collation;
+// the system's default "word sort" would pass over them ("Co-op" next to "Coop").
+constexpr DWORD Order = SORT_STRINGSORT;
 
 int Length(UInt32 length) noexcept {
     return static_cast<int>(length);
@@ -126,7 +129,7 @@ bool EqualIgnoringCase(const char16_t* left, UInt32 leftLength, const char16_t* 
 
 int CompareGerman(const char16_t* left, UInt32 leftLength, const char16_t* right,
                   UInt32 rightLength) noexcept {
-    const int order = CompareStringEx(German, 0, Wide(left), Length(leftLength), Wide(right),
+    const int order = CompareStringEx(German, Order, Wide(left), Length(leftLength), Wide(right),
                                       Length(rightLength), nullptr, nullptr, 0);
     // CSTR_LESS_THAN, CSTR_EQUAL and CSTR_GREATER_THAN are 1, 2 and 3; 0 is a failure.
     return order == 0 ? 0 : order - CSTR_EQUAL;
@@ -144,10 +147,10 @@ Int32 GermanSortKey(const char16_t* text, UInt32 length, UInt8* key, Int32 room)
     }
     const auto source = Wide(text);
     const int size =
-        LCMapStringEx(German, LCMAP_SORTKEY, source, Length(length), nullptr, 0, nullptr, nullptr, 0);
+        LCMapStringEx(German, LCMAP_SORTKEY | Order, source, Length(length), nullptr, 0, nullptr, nullptr, 0);
     if (size > 0 && size <= room) {
-        LCMapStringEx(German, LCMAP_SORTKEY, source, Length(length), reinterpret_cast<wchar_t*>(key), room,
-                      nullptr, nullptr, 0);
+        LCMapStringEx(German, LCMAP_SORTKEY | Order, source, Length(length), reinterpret_cast<wchar_t*>(key),
+                      room, nullptr, nullptr, 0);
     }
     return size;
 }
