@@ -157,7 +157,8 @@ std::vector<FaultCase> FaultCases() {
     // A device never ends. Windows' NUL is not told apart from a file by the C++ library there: it is refused
     // when reading it gives nothing.
     const std::string device = TestPlatform::IsWindows ? "NUL" : "/dev/zero";
-    const std::string deviceRefused = TestPlatform::IsWindows ? "reading it failed" : "it is not a regular file";
+    const std::string deviceRefused =
+        TestPlatform::IsWindows ? "reading it failed" : "it is not a regular file";
     return {
         {"unknown keyword",
          {{"a.grc", "# resources\nmenu 1\n"}},

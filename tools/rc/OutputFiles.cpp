@@ -57,7 +57,8 @@ void WriteDependencyFile(const std::filesystem::path& path, const std::filesyste
     for (const std::filesystem::path& input : inputs) {
         // A path from the root stays as it is, without a drive: the build tool that reads the file may run on
         // another system than this compiler (Linux's ninja and a Windows qmr-rc under wine).
-        const std::filesystem::path full = input.has_root_directory() ? input : std::filesystem::absolute(input);
+        const std::filesystem::path full =
+            input.has_root_directory() ? input : std::filesystem::absolute(input);
         rule += " \\\n  " + EscapeForMake(full.lexically_normal().generic_string());
     }
     rule += "\n";
