@@ -8,6 +8,9 @@
 
 namespace RS {
 
+// How a refusal of a file whose headers or tables point outside it, or outside one another, begins.
+constexpr const char* CutShort = "cut short or damaged: ";
+
 template <class T>
 class Outcome {
 public:
