@@ -12,8 +12,8 @@ namespace GS {
 
 // ----- Failures on purpose, to see how a module copes. 0 disarms each.
 
-// The n-th allocation from now (1 = the next one) through GS::MemoryManager fails as if malloc had returned
-// null, whichever function asked.
+// The n-th allocation from now (1 = the next one) through GS::MemoryManager fails as if the system had no
+// memory, whichever function asked.
 void FailNthAllocation(UInt64 n) noexcept;
 // True while an allocation failure is armed and has not yet been hit.
 bool IsAllocationFailureArmed() noexcept;

@@ -15,10 +15,19 @@
 // nothing).
 void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept;
 
-// Opens the resource image of a file: a module file that carries the ".qmr.resources" section, or a file
-// that holds a bare resource image (what the resource compiler writes). Same results as
-// RSInitModuleImageCache.
+// Opens the resource image of a file at `path` (UTF-8): a module file, ELF or PE32+ of any platform, that
+// carries an image as <RS/RS.hpp> says, or a file that holds a bare resource image (what the resource
+// compiler writes). Same results as RSInitModuleImageCache.
 GSResModule RSOpenResourceFile(const char* path) noexcept;
+
+// As RSOpenResourceFile. When it refuses the file and `problem` is not null, it writes why into `problem`:
+// one line of UTF-8 that names the file and what is wrong with it, NUL-terminated, cut to `capacity` bytes
+// at a character's start. For instance:
+//   cannot read the resources of "x.apx": no such file
+//   cannot read the resources of "x.apx": a 32-bit (PE32) module; the host loads 64-bit (PE32+) ones
+//   cannot read the resources of "x.apx": cut short or damaged: its section table lies outside the file
+//   cannot read the resources of "x.apx": it has no section .qmr.resources
+GSResModule RSOpenResourceFileExplained(const char* path, char* problem, std::size_t capacity) noexcept;
 
 // One record of an image built in memory.
 struct RSRecord {

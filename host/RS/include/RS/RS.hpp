@@ -1,8 +1,9 @@
 // The host's resource manager.
 //
-// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image:
-// a non-allocated ELF section named ".qmr.resources", added to the module file after linking. RS opens
-// that image once and hands out read-only views of the records inside it.
+// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image,
+// the way the platform's modules carry data: an ELF module in a non-allocated section named ".qmr.resources",
+// added to the module file after linking; a Windows DLL as its resource "QMRRESOURCES" of type RCDATA. RS
+// opens that image once and hands out read-only views of the records inside it.
 //
 // Threads: every function may be called from any thread; RS serialises them with one lock of its own.
 //
@@ -31,10 +32,11 @@ class UniString;
 }
 
 // Opens the resource image of the module that contains the address `instance` (the module passes the
-// address of one of its own functions). RS finds the module's file from the address, reads the file's
-// ".qmr.resources" section and keeps a copy of it.
+// address of one of its own functions). RS finds the loaded module from the address and keeps a copy of the
+// image it carries: an ELF module's section, read from the module's file; a Windows module's resource,
+// found through the module's handle.
 // Returns a handle > 0, never reused within the process, or InvalidResModule when the address lies in no
-// loaded module, the file has no such section, or the file or the section is truncated or corrupt.
+// loaded module, the module carries no image, or the file, the section or the image is truncated or corrupt.
 GSResModule RSInitModuleImageCache(GSInstance instance) noexcept;
 
 // Closes an image and releases its copy; every view into it becomes invalid. An unknown handle or
