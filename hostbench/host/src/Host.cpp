@@ -56,7 +56,7 @@ void RequireEntryPoints(const Host::State& state) {
     }
 }
 
-// dlclose, with the module's static destruction checked like any call into it, and the host forgetting
+// Unloading, with the module's static destruction checked like any call into it, and the host forgetting
 // everything of the module's.
 void DropModule(Host::State& state) {
     state.phase = Phase::Unloading;

@@ -1,15 +1,17 @@
 // Process-wide state: the locale, the signal handlers, the environment and the floating-point mode belong to
 // the host. Across every call into the module they must be as they were.
 #include "CheckGroups.hpp"
-#include "FloatingPointMode.hpp"
 #include "Steps.hpp"
 
 #include <Bench/Events.hpp>
+#include <Bench/FloatingPointMode.hpp>
 #include <Bench/ProjectFile.hpp>
 
 namespace Validate {
 
 namespace {
+
+using Bench::FloatingPointMode;
 
 // A step with the floating-point mode compared around it, beside the host's own comparisons.
 std::optional<std::string> Compared(CheckContext& context, Bench::Host& host, const std::string& what,

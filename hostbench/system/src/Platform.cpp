@@ -1,0 +1,323 @@
+// Every platform branch of the bench, POSIX first, then Win32: the functions of Platform.hpp and the public
+// ones that are wholly the system's (the module file's format, the process's resources, the program's
+// start).
+#include "Platform.hpp"
+
+#include <Bench/ModuleFile.hpp>
+#include <Bench/PeFile.hpp>
+#include <Bench/ProcessResources.hpp>
+#include <Bench/ProgramStart.hpp>
+
+#include <clocale>
+#include <cstdio>
+
+#if !defined(_WIN32)
+
+#include "ElfModuleFile.hpp"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <unistd.h> // environ
+
+#include <cfenv>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+namespace Bench {
+
+namespace {
+
+std::string SignalText(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return std::to_string(signal) + (name != nullptr ? std::string(" (SIG") + name + ")" : std::string());
+}
+
+// A signal's disposition as one comparable text: sigaction's result, the handler, the flags, the mask.
+std::string Disposition(int signal) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    if (sigaction(signal, nullptr, &action) != 0)
+        return "refused";
+    const void* handler = (action.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*>(action.sa_sigaction)
+                                                              : reinterpret_cast<void*>(action.sa_handler);
+    char text[64];
+    std::snprintf(text, sizeof text, "%p flags %X mask", handler, static_cast<unsigned>(action.sa_flags));
+    std::string disposition = text;
+    for (int blocked = 1; blocked < NSIG; ++blocked) {
+        if (sigismember(&action.sa_mask, blocked) == 1)
+            disposition += " " + std::to_string(blocked);
+    }
+    return disposition;
+}
+
+std::int64_t CountEntries(const char* directory) {
+    std::int64_t count = 0;
+    if (DIR* dir = opendir(directory)) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+std::int64_t CountLines(const char* file) {
+    std::ifstream in(file);
+    std::int64_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+void* Platform::OpenLibrary(const std::filesystem::path& file, std::string& why) {
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* error = dlerror();
+        why = error != nullptr ? error : "";
+    }
+    return handle;
+}
+
+void* Platform::LibrarySymbol(void* handle, const char* name) {
+    return dlsym(handle, name);
+}
+
+void Platform::CloseLibrary(void* handle) {
+    dlclose(handle);
+}
+
+std::optional<std::filesystem::path> Platform::FileHolding(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return std::nullopt;
+    return std::filesystem::path(info.dli_fname);
+}
+
+std::vector<ProcessState::Setting> Platform::ProcessSettings() {
+    const char* locale = std::setlocale(LC_ALL, nullptr);
+    std::vector<ProcessState::Setting> settings{{"the locale", locale != nullptr ? locale : "", true}};
+    for (int signal = 1; signal < NSIG; ++signal)
+        settings.push_back({"the handler of signal " + SignalText(signal), Disposition(signal), false});
+    return settings;
+}
+
+std::vector<std::string> Platform::EnvironmentEntries() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+int Platform::TrappingExceptions() {
+    return fegetexcept();
+}
+
+void Platform::SetTrappingExceptions(int exceptions) {
+    fedisableexcept(FE_ALL_EXCEPT);
+    feenableexcept(exceptions);
+}
+
+std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path) {
+    return ElfModuleProblem(path);
+}
+
+std::vector<std::string> ModuleExports(const std::filesystem::path& path) {
+    return ElfExports(path);
+}
+
+ProcessResources ProcessResources::Measure() {
+    ProcessResources resources;
+    resources.heapBytes = static_cast<std::int64_t>(mallinfo2().uordblks);
+    // Counting the descriptors opens one more for the directory itself, the same every time.
+    resources.openFiles = CountEntries("/proc/self/fd");
+    resources.mappedRegions = CountLines("/proc/self/maps");
+    resources.threads = CountEntries("/proc/self/task");
+    return resources;
+}
+
+std::vector<std::string> StartProgram(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+} // namespace Bench
+
+#else // Win32
+
+#include <float.h>
+#include <malloc.h>
+#include <windows.h>
+// After windows.h, which they need.
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+namespace Bench {
+
+namespace {
+
+std::string Utf8FromWide(const wchar_t* text, std::size_t length) {
+    if (length == 0)
+        return {};
+    const int wide = static_cast<int>(length);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, wide, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, wide, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+// The system's words for an error code, on one line: "The specified module could not be found (error 126)".
+std::string SystemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0)
+        length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length != 0 ? Utf8FromWide(buffer, length) : "unknown error";
+    LocalFree(buffer);
+    // The system's texts end in a full stop and a line break, and some name the file as "%1".
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+        text.pop_back();
+    if (const std::size_t insert = text.find("%1"); insert != std::string::npos)
+        text.replace(insert, 2, "the file");
+    return text + " (error " + std::to_string(code) + ")";
+}
+
+std::string Hex(std::uintptr_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The handle `which` of GetStdHandle, as a comparable text.
+ProcessState::Setting StandardHandle(const char* what, DWORD which) {
+    return {what, Hex(reinterpret_cast<std::uintptr_t>(GetStdHandle(which))), false};
+}
+
+} // namespace
+
+void* Platform::OpenLibrary(const std::filesystem::path& file, std::string& why) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    // The libraries the module needs come from its own folder first, then the system's; no box asks the
+    // user to insert a disk or find a missing library.
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    HMODULE handle = LoadLibraryExW((error ? file : absolute).c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    const DWORD code = GetLastError();
+    SetThreadErrorMode(oldMode, nullptr);
+    if (handle == nullptr)
+        why = SystemMessage(code);
+    return reinterpret_cast<void*>(handle);
+}
+
+void* Platform::LibrarySymbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+void Platform::CloseLibrary(void* handle) {
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+std::optional<std::filesystem::path> Platform::FileHolding(const void* address) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<const wchar_t*>(address), &module))
+        return std::nullopt;
+    std::wstring name(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0)
+            return std::nullopt;
+        if (length < name.size())
+            return std::filesystem::path(name.substr(0, length));
+        name.resize(name.size() * 2);
+    }
+}
+
+std::vector<ProcessState::Setting> Platform::ProcessSettings() {
+    const char* locale = std::setlocale(LC_ALL, nullptr);
+    return {
+        {"the locale", locale != nullptr ? locale : "", true},
+        {"the thread's locale", Hex(GetThreadLocale()), true},
+        StandardHandle("the standard input handle", STD_INPUT_HANDLE),
+        StandardHandle("the standard output handle", STD_OUTPUT_HANDLE),
+        StandardHandle("the standard error handle", STD_ERROR_HANDLE),
+    };
+}
+
+std::vector<std::string> Platform::EnvironmentEntries() {
+    std::vector<std::string> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr)
+        return entries;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1)
+        entries.push_back(Utf8FromWide(entry, wcslen(entry)));
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
+int Platform::TrappingExceptions() {
+    // A set bit of _MCW_EM masks its exception: the trapping ones are the clear bits.
+    return static_cast<int>(~_controlfp(0, 0) & _MCW_EM);
+}
+
+void Platform::SetTrappingExceptions(int exceptions) {
+    _controlfp(~static_cast<unsigned>(exceptions) & _MCW_EM, _MCW_EM);
+}
+
+std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path) {
+    return PeModuleProblem(path);
+}
+
+std::vector<std::string> ModuleExports(const std::filesystem::path& path) {
+    return PeExports(path);
+}
+
+ProcessResources ProcessResources::Measure() {
+    ProcessResources resources;
+    _HEAPINFO entry{};
+    while (_heapwalk(&entry) == _HEAPOK) {
+        if (entry._useflag == _USEDENTRY)
+            resources.heapBytes += static_cast<std::int64_t>(entry._size);
+    }
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles))
+        resources.openFiles = handles;
+    const DWORD self = GetCurrentProcessId();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPTHREAD, self);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return resources;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
+        ++resources.mappedRegions;
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread))
+        resources.threads += thread.th32OwnerProcessID == self ? 1 : 0;
+    CloseHandle(snapshot);
+    return resources;
+}
+
+std::vector<std::string> StartProgram(int argc, char** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetConsoleOutputCP(CP_UTF8);
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int index = 0; index < count; ++index)
+        arguments.push_back(Utf8FromWide(wide[index], wcslen(wide[index])));
+    LocalFree(wide);
+    return arguments;
+}
+
+} // namespace Bench
+
+#endif
