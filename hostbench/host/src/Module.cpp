@@ -37,7 +37,8 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::filesystem::path& 
     try {
         library.reset(new ModuleLibrary(path));
     } catch (const LibraryError& error) {
-        throw ModuleError("cannot load module " + Quote(path) + ": not a loadable module (" + error.what() + ")");
+        throw ModuleError("cannot load module " + Quote(path) + ": not a loadable module (" + error.what() +
+                          ")");
     }
     library->getExported =
         reinterpret_cast<API_GetExportedFuncAddrsProc*>(library->loaded.Symbol(API_GetExportedFuncAddrsName));

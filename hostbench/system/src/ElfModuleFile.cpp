@@ -1,5 +1,5 @@
-#include "ElfFile.hpp"
 #include "ElfModuleFile.hpp"
+#include "ElfFile.hpp"
 
 #include <Bench/ModuleFile.hpp>
 #include <Bench/Utf8Path.hpp>

@@ -228,8 +228,9 @@ std::optional<std::string> PeModuleProblem(const std::filesystem::path& path) {
         const Section& section = headers.sections[index];
         // The loader maps every section's raw data from the file: one reaching past the end cannot be mapped.
         if (!file.Within(section.rawOffset, section.rawSize))
-            return "the file is cut short or damaged: section " + std::to_string(index) + " (" + section.name +
-                   ") ends at byte " + std::to_string(std::uint64_t{section.rawOffset} + section.rawSize) +
+            return "the file is cut short or damaged: section " + std::to_string(index) + " (" +
+                   section.name + ") ends at byte " +
+                   std::to_string(std::uint64_t{section.rawOffset} + section.rawSize) +
                    ", beyond the file's " + Bytes(file.Size());
     }
     return std::nullopt;

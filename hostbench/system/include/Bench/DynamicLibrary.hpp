@@ -1,5 +1,6 @@
-// A dynamic library loaded from one file, as the host loads an add-on: dlopen(RTLD_NOW | RTLD_LOCAL) on POSIX,
-// LoadLibraryExW on Windows, where the library's own folder is searched first for the libraries it needs.
+// A dynamic library loaded from one file, as the host loads an add-on: dlopen(RTLD_NOW | RTLD_LOCAL) on
+// POSIX, LoadLibraryExW on Windows, where the library's own folder is searched first for the libraries it
+// needs.
 //
 // Threads: any thread may use a library; loading and unloading run the library's static initialisation and
 // destruction on the calling thread.

@@ -65,7 +65,8 @@ std::optional<std::string> WrittenBeyondEntryTable(const std::filesystem::path& 
     } catch (const Bench::LibraryError& error) {
         return std::string("the loaded module cannot be found again: ") + error.what();
     }
-    auto* fill = reinterpret_cast<API_GetExportedFuncAddrsProc*>(library->Symbol(API_GetExportedFuncAddrsName));
+    auto* fill =
+        reinterpret_cast<API_GetExportedFuncAddrsProc*>(library->Symbol(API_GetExportedFuncAddrsName));
     if (fill == nullptr)
         return std::string("the module has no GetExportedFuncAddrs");
     constexpr std::size_t Guard = 64;
