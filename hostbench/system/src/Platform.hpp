@@ -1,5 +1,8 @@
-// The one seam between the bench and the system it runs on: every function here has a POSIX and a Win32
-// side, both in Platform.cpp. Everything else in the bench is the same on both.
+// What the bench takes from the system it runs on. PlatformPosix.cpp (dlopen, libelf, sigaction, /proc) and
+// PlatformWin32.cpp (the Windows API) are the two sides; the build compiles the one of its target, so every
+// platform branch of the bench is in these two files. Each side defines the functions below and the public
+// ones that are wholly the system's: ModuleFileProblem and ModuleExports (<Bench/ModuleFile.hpp>),
+// ProcessResources::Measure and StartProgram.
 #pragma once
 
 #include <Bench/ProcessState.hpp>
