@@ -7,6 +7,11 @@
 # and the packages CPack makes of the same: `cmake --workflow --preset package` (or `make package`) writes a
 # .tar.gz and a .deb into build/release/packages/.
 include_guard(GLOBAL)
+# A Windows build keeps everything in one folder and packs it as a .zip.
+if(WIN32)
+    include(cmake/WindowsPackage.cmake)
+    return()
+endif()
 
 set_target_properties(qmr-host PROPERTIES INSTALL_RPATH "$ORIGIN/${QMR_MODULE_DIR_FROM_BIN}")
 set_target_properties(Quillmere GSRoot RS DG DGPicture PROPERTIES INSTALL_RPATH "$ORIGIN")

@@ -1,6 +1,9 @@
 #include "CommandLine.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <Script/Vocabulary.hpp>
+
+#include <filesystem>
 
 #include <iostream>
 #include <string_view>
@@ -91,6 +94,20 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
         }
     }
     return std::nullopt;
+}
+
+CLI::Validator ExistingFile() {
+    return CLI::Validator(
+        [](const std::string& name) {
+            std::error_code error;
+            const auto status = std::filesystem::status(Bench::PathFromUtf8(name), error);
+            if (!std::filesystem::exists(status))
+                return "File does not exist: " + name;
+            if (std::filesystem::is_directory(status))
+                return "File is actually a directory: " + name;
+            return std::string();
+        },
+        "FILE");
 }
 
 } // namespace Cli

@@ -1,13 +1,14 @@
 #include "Session.hpp"
 
 #include "Shell.hpp"
+#include "StoryboardFile.hpp"
 
 #include <Bench/BoundedRead.hpp>
 #include <Bench/Error.hpp>
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Script/Runner.hpp>
-#include <Storyboard/Recorder.hpp>
 
 #include <fstream>
 #include <functional>
@@ -60,35 +61,6 @@ private:
     std::ofstream file;
 };
 
-// The storyboard of the session's runs, when --pictures asks for one; without it nothing is written.
-class StoryboardFile {
-public:
-    explicit StoryboardFile(const SessionOptions& options) {
-        if (options.pictures)
-            page.emplace(Storyboard::PageOptions{*options.pictures, options.scale});
-    }
-
-    Script::RunResult Run(Script::Runner& runner, Script::CommandSource& source,
-                          Bench::Transcript& transcript, const std::string& name) {
-        if (!page)
-            return runner.Run(source);
-        Storyboard::Recorder recorder(*page, name, source, transcript);
-        Script::RunResult result = runner.Run(recorder);
-        recorder.Finish(result);
-        return result;
-    }
-
-    // Writes the page and says where it is.
-    void Write() const {
-        if (page)
-            std::cout << "qmr-host: storyboard in " << std::filesystem::absolute(page->Write()).string()
-                      << '\n';
-    }
-
-private:
-    std::optional<Storyboard::Page> page;
-};
-
 Script::RunResult Failed(const std::string& failure) {
     return Script::RunResult{false, failure, 0};
 }
@@ -119,7 +91,7 @@ Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::files
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Bench::Error(path.string() +
+        throw Bench::Error(Bench::Utf8(path) +
                            (std::filesystem::exists(path) ? ": cannot read the script" : ": no such file"));
     return Bench::ReadAtMost(file, Script::MaxScriptBytes); // ParseProgram refuses what is more
 }
@@ -141,9 +113,9 @@ Script::RunResult Guarded(Body body) {
 Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
                             TranscriptFile& transcript, StoryboardFile& storyboard) {
     return Guarded([&] {
-        Script::ProgramSource source(Script::ParseProgram(ReadFile(file), file.string()));
+        Script::ProgramSource source(Script::ParseProgram(ReadFile(file), Bench::Utf8(file)));
         return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
-                              transcript, storyboard, file.filename().string());
+                              transcript, storyboard, Bench::Utf8(file.filename()));
     });
 }
 
@@ -151,7 +123,7 @@ Script::RunResult RunScript(const std::filesystem::path& file, const SessionOpti
 std::string Verdict(const std::filesystem::path& file, const Script::RunResult& result) {
     const std::string checks =
         std::to_string(result.checksHeld) + (result.checksHeld == 1 ? " check held" : " checks held");
-    return (result.passed ? "passed  " : "failed  ") + file.string() + ": " + checks +
+    return (result.passed ? "passed  " : "failed  ") + Bench::Utf8(file) + ": " + checks +
            (result.passed ? "" : " before it failed");
 }
 
@@ -164,7 +136,7 @@ public:
 
     void Playing(std::size_t number, const std::filesystem::path& file) {
         if (shown)
-            std::cout << "\r\033[K[" << number << "/" << total << "] " << file.string() << std::flush;
+            std::cout << "\r\033[K[" << number << "/" << total << "] " << Bench::Utf8(file) << std::flush;
     }
 
     void Clear() {
@@ -200,7 +172,7 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
     std::size_t passed = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files.size() > 1 && !options.quiet)
-            std::cout << "== " << files[i].string() << '\n';
+            std::cout << "== " << Bench::Utf8(files[i]) << '\n';
         progress.Playing(i + 1, files[i]);
         const Script::RunResult result = RunScript(files[i], options, *transcript, *storyboard);
         progress.Clear();

@@ -1,10 +1,13 @@
 #include "ValidateCommand.hpp"
 
+#include "CommandLine.hpp"
+
+#include <Bench/ProcessResources.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Validate/Catalog.hpp>
 #include <Validate/Reports.hpp>
 #include <Validate/Validator.hpp>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -13,15 +16,6 @@
 namespace Cli {
 
 namespace {
-
-// The processors this process may run on (taskset narrows them).
-std::size_t AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-    return 1;
-}
 
 void ListChecks() {
     for (const Validate::CheckDefinition& check : Validate::AllChecks())
@@ -35,8 +29,8 @@ ValidateCommand::ValidateCommand(CLI::App& app) {
     command = app.add_subcommand(
         "validate", "Validates an add-on module: loads it again and again, calls it out of order, "
                     "feeds it every fault and random sessions, each check in a child process");
-    options.jobs = AvailableProcessors();
-    command->add_option("MODULE", module, "The module file (.apx)")->check(CLI::ExistingFile);
+    options.jobs = Bench::AvailableProcessors();
+    command->add_option("MODULE", module, "The module file (.apx)")->check(ExistingFile());
     command
         ->add_option("--level", options.settings.level, "1 to 10: a higher level runs more and longer checks")
         ->check(CLI::Range(Validate::LowestLevel, Validate::HighestLevel))
@@ -69,12 +63,16 @@ int ValidateCommand::Run() {
         std::cerr << "qmr-host validate: name the module to validate: qmr-host validate MODULE\n";
         return 2;
     }
+    if (const auto missing = Validate::JUnitReportMissing(); missing && !junitReport.empty()) {
+        std::cerr << "qmr-host validate: --junit: " << *missing << '\n';
+        return 2;
+    }
     Validate::Settings& settings = options.settings;
-    settings.module = module;
+    settings.module = Bench::PathFromUtf8(module);
     settings.seed = seed.value_or(std::random_device()());
     settings.steps = steps;
     settings.unitLimit = std::chrono::milliseconds(static_cast<long long>(unitSeconds * 1000));
-    settings.replayDirectory = replayDirectory;
+    settings.replayDirectory = Bench::PathFromUtf8(replayDirectory);
     std::vector<const Validate::CheckDefinition*> checks;
     try {
         checks = Validate::SelectChecks(settings.level, options.only);
@@ -88,9 +86,9 @@ int ValidateCommand::Run() {
     std::cout << (isatty(STDOUT_FILENO) != 0 ? "\n" : "") << Validate::SummaryTable(report) << std::flush;
     try {
         if (!jsonReport.empty())
-            Validate::WriteJsonReport(report, jsonReport);
+            Validate::WriteJsonReport(report, Bench::PathFromUtf8(jsonReport));
         if (!junitReport.empty())
-            Validate::WriteJUnitReport(report, junitReport);
+            Validate::WriteJUnitReport(report, Bench::PathFromUtf8(junitReport));
     } catch (const std::exception& error) {
         std::cerr << "qmr-host validate: " << error.what() << '\n';
         return 2;

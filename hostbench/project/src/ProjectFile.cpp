@@ -1,6 +1,7 @@
 #include <Bench/Abbreviated.hpp>
 #include <Bench/BoundedRead.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Utf8Path.hpp>
 
 #include "FieldPath.hpp"
 #include "JsonDocument.hpp"
@@ -420,15 +421,15 @@ Project ParseProject(std::string_view json, const std::string& sourceName) {
 Project LoadProjectFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw ProjectFileError(path.string(), 0, "",
+        throw ProjectFileError(Bench::Utf8(path), 0, "",
                                std::filesystem::exists(path) ? "cannot read the file" : "no such file");
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        throw ProjectFileError(path.string(), 0, "", "is a folder, not a project file");
+        throw ProjectFileError(Bench::Utf8(path), 0, "", "is a folder, not a project file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > MaxProjectFileBytes)
-        throw ProjectFileError(path.string(), 0, "", TooLarge());
-    return ParseProject(ReadAtMost(file, MaxProjectFileBytes), path.string());
+        throw ProjectFileError(Bench::Utf8(path), 0, "", TooLarge());
+    return ParseProject(ReadAtMost(file, MaxProjectFileBytes), Bench::Utf8(path));
 }
 
 std::string ProjectToJson(const Project& project) {
@@ -452,7 +453,7 @@ void SaveProjectFile(const Project& project, const std::filesystem::path& path) 
     file << text;
     file.flush();
     if (!file)
-        throw Error("cannot write the project file \"" + path.string() + "\"");
+        throw Error("cannot write the project file \"" + Bench::Utf8(path) + "\"");
 }
 
 } // namespace Bench

@@ -1,7 +1,8 @@
-// The POSIX side of the bench's seam (Platform.hpp): dlopen, libelf, sigaction, /proc.
+// The POSIX side of the bench's seam (Platform.hpp): dlopen, libelf, sigaction, /proc, ICU's case folding.
 #include "ElfModuleFile.hpp"
 #include "Platform.hpp"
 
+#include <Bench/CaseFolding.hpp>
 #include <Bench/ModuleFile.hpp>
 #include <Bench/ProcessResources.hpp>
 #include <Bench/ProgramStart.hpp>
@@ -9,15 +10,22 @@
 #include <clocale>
 #include <cstdio>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sched.h>
 #include <unistd.h> // environ
 
+#include <algorithm>
 #include <cfenv>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 namespace Bench {
 
@@ -133,8 +141,37 @@ ProcessResources ProcessResources::Measure() {
     return resources;
 }
 
+std::u16string FoldCase(const char16_t* text, std::size_t length) {
+    const auto units = static_cast<int32_t>(std::min<std::size_t>(length, INT32_MAX / 3));
+    // Full folding can lengthen a text ("ß" becomes "ss"): at most three units for one.
+    std::u16string folded(static_cast<std::size_t>(units) * 3, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t written = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), text, units,
+                                          U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return std::u16string(text, length);
+    folded.resize(static_cast<std::size_t>(written));
+    return folded;
+}
+
+std::size_t AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return 1;
+}
+
 std::vector<std::string> StartProgram(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
+}
+
+std::optional<std::filesystem::path> ProgramFile() {
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::nullopt;
+    return file;
 }
 
 } // namespace Bench

@@ -2,11 +2,13 @@
 // floating-point control, the Toolhelp snapshot.
 #include "Platform.hpp"
 
+#include <Bench/CaseFolding.hpp>
 #include <Bench/ModuleFile.hpp>
 #include <Bench/PeFile.hpp>
 #include <Bench/ProcessResources.hpp>
 #include <Bench/ProgramStart.hpp>
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 
@@ -61,6 +63,19 @@ ProcessState::Setting StandardHandle(const char* what, DWORD which) {
     return {what, Hex(reinterpret_cast<std::uintptr_t>(GetStdHandle(which))), false};
 }
 
+// The file of a loaded module (null: the program's own).
+std::optional<std::filesystem::path> ModuleFile(HMODULE module) {
+    std::wstring name(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0)
+            return std::nullopt;
+        if (length < name.size())
+            return std::filesystem::path(name.substr(0, length));
+        name.resize(name.size() * 2);
+    }
+}
+
 } // namespace
 
 void* Platform::OpenLibrary(const std::filesystem::path& file, std::string& why) {
@@ -93,15 +108,7 @@ std::optional<std::filesystem::path> Platform::FileHolding(const void* address) 
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<const wchar_t*>(address), &module))
         return std::nullopt;
-    std::wstring name(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0)
-            return std::nullopt;
-        if (length < name.size())
-            return std::filesystem::path(name.substr(0, length));
-        name.resize(name.size() * 2);
-    }
+    return ModuleFile(module);
 }
 
 std::vector<ProcessState::Setting> Platform::ProcessSettings() {
@@ -169,6 +176,29 @@ ProcessResources ProcessResources::Measure() {
     return resources;
 }
 
+std::u16string FoldCase(const char16_t* text, std::size_t length) {
+    if (length == 0 || length > INT_MAX)
+        return std::u16string(text, length);
+    // The invariant upper-case table is the one CompareStringOrdinal ignores case with; one unit for one.
+    std::u16string folded(length, u'\0');
+    const int written =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, reinterpret_cast<const wchar_t*>(text),
+                      static_cast<int>(length), reinterpret_cast<wchar_t*>(folded.data()),
+                      static_cast<int>(folded.size()), nullptr, nullptr, 0);
+    if (written <= 0)
+        return std::u16string(text, length);
+    folded.resize(static_cast<std::size_t>(written));
+    return folded;
+}
+
+std::size_t AvailableProcessors() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+        return 1;
+    return static_cast<std::size_t>(__builtin_popcountll(process));
+}
+
 std::vector<std::string> StartProgram(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetConsoleOutputCP(CP_UTF8);
@@ -181,6 +211,10 @@ std::vector<std::string> StartProgram(int argc, char** argv) {
         arguments.push_back(Utf8FromWide(wide[index], wcslen(wide[index])));
     LocalFree(wide);
     return arguments;
+}
+
+std::optional<std::filesystem::path> ProgramFile() {
+    return ModuleFile(nullptr);
 }
 
 } // namespace Bench

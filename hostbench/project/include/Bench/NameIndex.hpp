@@ -1,4 +1,4 @@
-// Attribute names to their indices without regard to case (full Unicode case folding, as
+// Attribute names to their indices without regard to case (Bench::FoldCase, as
 // GS::UniString::IsEqualIgnoringCase compares), so that a project finds a name in constant time however
 // many attributes it holds.
 #pragma once
@@ -27,11 +27,10 @@ public:
     void Reserve(std::size_t count);
 
 private:
-    // The key of a name: its full case folding as bytes. A folding that is ASCII is its own bytes, which a
+    // The key of a name: its case folding as bytes. A folding that is ASCII is its own bytes, which a
     // string of up to 15 keeps without allocating; any other is NonAsciiMark and its UTF-16 units' bytes, so
     // that two names share a key exactly when their foldings are equal.
     static std::string KeyOf(const GS::UniString& name);
-    static std::u16string FoldedByIcu(const GS::UniString& name);
     static std::string KeyOfFolding(const std::u16string& folded);
     static constexpr char NonAsciiMark = '\xFF'; // no byte of an ASCII key
 

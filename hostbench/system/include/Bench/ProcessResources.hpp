@@ -4,6 +4,7 @@
 // Threads: any; the counts are of the whole process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Bench {
@@ -16,5 +17,8 @@ struct ProcessResources {
 
     static ProcessResources Measure();
 };
+
+// The processors this process may run on (taskset, or a Windows affinity mask, narrows them); at least 1.
+std::size_t AvailableProcessors();
 
 } // namespace Bench

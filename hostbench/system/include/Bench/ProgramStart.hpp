@@ -1,6 +1,9 @@
-// What a program of the bench does first, in main: it takes its arguments as UTF-8 text on every system.
+// What a program of the bench does first, in main: it takes its arguments as UTF-8 text on every system;
+// and where its own file is.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,5 +14,8 @@ namespace Bench {
 // the program writes UTF-8, and the system's error boxes are turned off, so that a module that cannot be
 // loaded is an error message rather than a window nobody may be there to close.
 std::vector<std::string> StartProgram(int argc, char** argv);
+
+// The running program's own file, as the system knows it; nothing when it cannot tell.
+std::optional<std::filesystem::path> ProgramFile();
 
 } // namespace Bench

@@ -6,6 +6,8 @@
 
 #include "sessions/RandomPlan.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <Bench/ProjectFile.hpp>
 
 #include <nlohmann/json.hpp>
@@ -163,11 +165,11 @@ std::string Heading(const Finding& found, std::uint64_t seed, std::size_t sessio
 
 std::string WriteReplay(const Settings& settings, const std::string& script, std::uint64_t seed) {
     const std::filesystem::path directory = settings.replayDirectory.empty() ? "." : settings.replayDirectory;
-    const std::filesystem::path file = directory / ("qmr-validate-" + settings.module.stem().string() +
+    const std::filesystem::path file = directory / ("qmr-validate-" + Bench::Utf8(settings.module.stem()) +
                                                     "-seed" + std::to_string(seed) + ".qmr");
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     out << script;
-    return out ? std::filesystem::absolute(file).string() : "";
+    return out ? Bench::Utf8(std::filesystem::absolute(file)) : "";
 }
 
 Outcome Reported(CheckContext& context, const Finding& original, const Finding& shortest, std::uint64_t seed,
