@@ -21,7 +21,11 @@
 #include <stdexcept>
 #include <thread>
 
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+#include <windows.h>
+#endif
+
+#define FIXTURE_EXPORT API_EXPORT
 
 namespace {
 
@@ -101,6 +105,11 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32) {
 #if defined(FIXTURE_INSTALLS_SIGNAL_HANDLER)
     if (event == 0x00000002)
         std::signal(SIGTERM, &IgnoreSignal);
+#endif
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+    // On Windows: standard output pointed at standard error's handle.
+    if (event == 0x00000002)
+        SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
 #endif
 #if defined(FIXTURE_HANGS_IN_EVENT)
     // A bit the fixture never subscribed to: only a host that sends every value finds this.
