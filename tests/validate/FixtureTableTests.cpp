@@ -29,6 +29,7 @@ Validate::Report Validated(const std::string& module, int level) {
     // fixture to cost little.
     options.settings.unitLimit = std::chrono::milliseconds(8000);
     options.settings.replayDirectory = testing::TempDir();
+    options.settings.program = VALIDATE_PROGRAM;
     options.jobs = 4;
     Silent silent;
     return Validate::RunValidation(options, Validate::SelectChecks(level, {}), silent);

@@ -31,7 +31,7 @@ TEST(ValidateReports, JsonHoldsEveryCheckAndTheCounts) {
 
 int RunCommand(std::vector<std::string> arguments) {
     CLI::App app;
-    Cli::ValidateCommand command(app);
+    Cli::ValidateCommand command(app, VALIDATE_PROGRAM);
     std::reverse(arguments.begin(), arguments.end());
     arguments.push_back("validate");
     app.parse(arguments);

@@ -8,8 +8,10 @@
 #include <Bench/Utf8Path.hpp>
 #include <CLI/CLI.hpp>
 #include <DG/Picture.hpp>
+#include <Validate/Isolation.hpp>
 
 #include <iostream>
+#include <string_view>
 
 // The sessions catch what a script or a project file can cause; what still escapes is a fault of the option
 // table or an exhausted memory, and ends the process with the exception's message.
@@ -17,6 +19,9 @@
 int main(int argc, char** argv) {
     // Every argument is UTF-8 from here on, and each path is made from UTF-8 text.
     std::vector<std::string> arguments = Bench::StartProgram(argc, argv);
+    // The validator starts qmr-host again for each check, with a flag no one types.
+    if (arguments.size() == 3 && arguments[1] == Validate::ChildFlag)
+        Validate::RunAsChild(arguments[2]);
     std::vector<char*> argumentPointers;
     for (std::string& argument : arguments)
         argumentPointers.push_back(argument.data());

@@ -52,11 +52,10 @@ Outcome ProcessState(CheckContext& context) {
     options.checkProcessState = true;
     const auto host = context.MakeHost(Bench::SampleProject(), options);
     const FloatingPointMode atStart = FloatingPointMode::Capture();
-    context.Unit("loading");
-    if (const auto why = LoadCleanly(*host, context.GetSettings().module)) {
+    if (const auto why = LoadCleanly(context, *host, "loading")) {
         if (why->find("process-wide state") != std::string::npos)
-            return FailedAt(context, "loading: " + *why);
-        return Outcome::Skip("the module does not load cleanly: " + *why);
+            return FailedAt(context, *why);
+        return NotLoadedAsBefore(*why);
     }
     if (const auto changed = FloatingPointMode::Capture().DifferenceFrom(atStart))
         return FailedAt(context, "loading left process-wide state changed: " + *changed);
