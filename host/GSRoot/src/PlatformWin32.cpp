@@ -5,61 +5,114 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <malloc.h>
+#include <mutex>
+#include <new>
+#include <unordered_map>
 
 namespace GS::Platform {
 
 // ---------------------------------------------------------------------------------------------------------
-// Memory. The C run-time has no aligned block that free() takes and whose size it can tell, so every block
-// carries a header right in front of it: where the malloc block starts and how many bytes it offers.
+// Memory. A block of the usual alignment is the C run-time's own, which free() takes, as on POSIX: the C++
+// library in its own DLL may allocate a block that a module's operator delete releases, where an inlined
+// destructor meets an allocation inside the library, and the other way round. The C run-time has no aligned
+// block that free() takes and whose size it can tell; the few blocks of a larger alignment are
+// _aligned_malloc's, and a table of them tells Free which ones they are.
 
 namespace {
-
-struct alignas(16) BlockHeader {
-    void* start;
-    std::size_t usable;
-};
-static_assert(sizeof(BlockHeader) == 16);
 
 // The C run-time's blocks are 16-byte aligned on x64.
 constexpr std::size_t HeapAlignment = 16;
 
-BlockHeader* HeaderOf(void* block) noexcept {
-    return static_cast<BlockHeader*>(block) - 1;
-}
+class OverAlignedBlocks {
+public:
+    // Never destroyed: blocks may be released while the process tears down its static objects. Built in
+    // static storage, so that getting it needs no allocation that could fail.
+    static OverAlignedBlocks& Get() noexcept {
+        alignas(OverAlignedBlocks) static unsigned char storage[sizeof(OverAlignedBlocks)];
+        static OverAlignedBlocks* const blocks = new (storage) OverAlignedBlocks;
+        return *blocks;
+    }
+
+    bool Add(void* block, std::size_t usable) noexcept {
+        try {
+            std::lock_guard lock(mutex);
+            blocks.emplace(block, usable);
+            count.fetch_add(1, std::memory_order_release);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // The usable size of an over-aligned block; 0 for any other block.
+    std::size_t UsableSize(void* block) noexcept {
+        if (!MayBeOne(block)) {
+            return 0;
+        }
+        std::lock_guard lock(mutex);
+        const auto found = blocks.find(block);
+        return found == blocks.end() ? 0 : found->second;
+    }
+
+    // True when the block was an over-aligned one, which is then forgotten.
+    bool Remove(void* block) noexcept {
+        if (!MayBeOne(block)) {
+            return false;
+        }
+        std::lock_guard lock(mutex);
+        if (blocks.erase(block) == 0) {
+            return false;
+        }
+        count.fetch_sub(1, std::memory_order_release);
+        return true;
+    }
+
+private:
+    // Most calls see no such block live, or an address that cannot be one, and take no lock.
+    bool MayBeOne(void* block) const noexcept {
+        return count.load(std::memory_order_acquire) != 0 &&
+               reinterpret_cast<std::uintptr_t>(block) % (2 * HeapAlignment) == 0;
+    }
+
+    std::mutex mutex;
+    std::unordered_map<void*, std::size_t> blocks;
+    std::atomic<std::size_t> count{0};
+};
 
 } // namespace
 
+void* AllocateBlock(std::size_t bytes) noexcept {
+    return std::malloc(bytes);
+}
+
 void* AllocateAlignedBlock(std::size_t bytes, std::size_t alignment) noexcept {
-    if (alignment < HeapAlignment) {
-        alignment = HeapAlignment;
+    if (alignment <= HeapAlignment) {
+        return std::malloc(bytes);
     }
-    const std::size_t extra = sizeof(BlockHeader) + (alignment - HeapAlignment);
-    if (bytes > SIZE_MAX - extra) {
+    void* const block = _aligned_malloc(bytes, alignment);
+    if (block != nullptr && !OverAlignedBlocks::Get().Add(block, bytes)) {
+        _aligned_free(block);
         return nullptr;
     }
-    void* const start = std::malloc(bytes + extra);
-    if (start == nullptr) {
-        return nullptr;
-    }
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) + sizeof(BlockHeader);
-    void* const block = reinterpret_cast<void*>((first + alignment - 1) & ~(alignment - 1));
-    *HeaderOf(block) = BlockHeader{start, bytes};
     return block;
 }
 
-void* AllocateBlock(std::size_t bytes) noexcept {
-    return AllocateAlignedBlock(bytes, HeapAlignment);
-}
-
 std::size_t UsableSize(void* block) noexcept {
-    return HeaderOf(block)->usable;
+    const std::size_t overAligned = OverAlignedBlocks::Get().UsableSize(block);
+    return overAligned != 0 ? overAligned : _msize(block);
 }
 
 void FreeBlock(void* block) noexcept {
-    std::free(HeaderOf(block)->start);
+    if (OverAlignedBlocks::Get().Remove(block)) {
+        _aligned_free(block);
+    } else {
+        std::free(block);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -110,6 +163,9 @@ Int32 DecodeUtf8(const char* bytes, Int32 size, char16_t* out) noexcept {
 namespace {
 
 constexpr const wchar_t* German = L"de-DE";
+// Hyphens and apostrophes count as the symbols they are, before letters and digits, as in ICU's collation;
+// the system's default "word sort" would pass over them ("Co-op" next to "Coop").
+constexpr DWORD Order = SORT_STRINGSORT;
 
 int Length(UInt32 length) noexcept {
     return static_cast<int>(length);
@@ -126,7 +182,7 @@ bool EqualIgnoringCase(const char16_t* left, UInt32 leftLength, const char16_t* 
 
 int CompareGerman(const char16_t* left, UInt32 leftLength, const char16_t* right,
                   UInt32 rightLength) noexcept {
-    const int order = CompareStringEx(German, 0, Wide(left), Length(leftLength), Wide(right),
+    const int order = CompareStringEx(German, Order, Wide(left), Length(leftLength), Wide(right),
                                       Length(rightLength), nullptr, nullptr, 0);
     // CSTR_LESS_THAN, CSTR_EQUAL and CSTR_GREATER_THAN are 1, 2 and 3; 0 is a failure.
     return order == 0 ? 0 : order - CSTR_EQUAL;
@@ -144,10 +200,10 @@ Int32 GermanSortKey(const char16_t* text, UInt32 length, UInt8* key, Int32 room)
     }
     const auto source = Wide(text);
     const int size =
-        LCMapStringEx(German, LCMAP_SORTKEY, source, Length(length), nullptr, 0, nullptr, nullptr, 0);
+        LCMapStringEx(German, LCMAP_SORTKEY | Order, source, Length(length), nullptr, 0, nullptr, nullptr, 0);
     if (size > 0 && size <= room) {
-        LCMapStringEx(German, LCMAP_SORTKEY, source, Length(length), reinterpret_cast<wchar_t*>(key), room,
-                      nullptr, nullptr, 0);
+        LCMapStringEx(German, LCMAP_SORTKEY | Order, source, Length(length), reinterpret_cast<wchar_t*>(key),
+                      room, nullptr, nullptr, 0);
     }
     return size;
 }

@@ -3,7 +3,7 @@
 // Releasing: a block from these functions is released with Free, and Free releases nothing else. Blocks may
 // be allocated on one side of a module boundary and released on the other, since every module reaches the
 // same MemoryManager. Whether free() could release a block is the platform's business and no caller may
-// rely on it: on Windows a block has a header in front of it (platform seam, GSRoot/src/Platform*.cpp).
+// rely on it: on Windows a block of an alignment above 16 is not the C run-time's (GSRoot/src/Platform*.cpp).
 // The byte counters take a block's usable size on allocation and on release alike, so they balance.
 //
 // Threads: every member may be called from any thread at any time; the counters are atomic.
