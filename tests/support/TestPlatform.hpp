@@ -55,6 +55,9 @@ inline void UnsetEnvironment(const char* name) {
     _putenv_s(name, "");
 #else
     unsetenv(name);
+#endif
+}
+
 // A path from UTF-8 text, which the system takes in its own encoding (UTF-16 on Windows).
 inline std::filesystem::path Path(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
