@@ -37,7 +37,8 @@ TEST(BenchChecks, EachMisbehaviourIsCaughtKeptAndShown) {
     };
     const Case cases[] = {
         {"bench-probe-locale", [](Host& host) { host.RunMenu(32500); },
-         "MenuCommandHandler left process-wide state changed: the locale changed from \"C\" to \"C.UTF-8\""},
+         "MenuCommandHandler left process-wide state changed: the locale changed from \"C\" to \"" +
+             std::string(TestPlatform::OtherLocale) + "\""},
         // A signal's handler on POSIX; a Windows process has no signal handlers to ask for, but standard
         // handles a module may point elsewhere (the probe puts it back when it is unloaded).
         TestPlatform::IsWindows

@@ -53,7 +53,7 @@ void AskForCurrentCombination() {
 GSErrCode MenuHandler(const API_MenuParams* params) {
     DBPrintf("probe: menu %d item %d\n", params->menuResID, params->itemIndex);
 #if defined(PROBE_CHANGES_LOCALE)
-    std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_ALL, TestPlatform::OtherLocale);
 #endif
 #if defined(PROBE_THROWS)
     throw std::runtime_error("probe gave up");

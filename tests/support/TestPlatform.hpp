@@ -39,6 +39,10 @@ constexpr bool IsWindows = true;
 constexpr bool IsWindows = false;
 #endif
 
+// A locale other than "C" that the C library knows, for a module that changes it: Windows names its
+// locales after the language and the code page.
+constexpr const char* OtherLocale = IsWindows ? "German_Germany.1252" : "C.UTF-8";
+
 // Sets the environment variable `name` to a copy of `value` (Windows has no setenv; putenv would keep a
 // pointer to the text, which dangles once a module that set it is unloaded).
 inline void SetEnvironment(const char* name, const char* value) {

@@ -31,6 +31,7 @@ TEST(ValidateReports, JsonHoldsEveryCheckAndTheCounts) {
 
 int RunCommand(std::vector<std::string> arguments) {
     CLI::App app;
+    app.allow_windows_style_options(false); // as qmr-host parses: a path is no "/option"
     Cli::ValidateCommand command(app, VALIDATE_PROGRAM);
     std::reverse(arguments.begin(), arguments.end());
     arguments.push_back("validate");

@@ -13,9 +13,11 @@ namespace Cli {
 
 namespace {
 
-// Extras are collected instead of thrown at, so that the command they belong to can be told.
+// Extras are collected instead of thrown at, so that the command they belong to can be told. Options are
+// "--name" on every system: a Windows-style "/name" would take a path for an option.
 void AllowExtras(CLI::App& app) {
     app.allow_extras();
+    app.allow_windows_style_options(false);
     for (CLI::App* subcommand : app.get_subcommands([](CLI::App*) { return true; }))
         AllowExtras(*subcommand);
 }

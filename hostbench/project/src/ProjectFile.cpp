@@ -419,13 +419,14 @@ Project ParseProject(std::string_view json, const std::string& sourceName) {
 }
 
 Project LoadProjectFile(const std::filesystem::path& path) {
+    // Before opening it: Windows opens no folder as a file, and the reason would be lost.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw ProjectFileError(Bench::Utf8(path), 0, "", "is a folder, not a project file");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw ProjectFileError(Bench::Utf8(path), 0, "",
                                std::filesystem::exists(path) ? "cannot read the file" : "no such file");
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw ProjectFileError(Bench::Utf8(path), 0, "", "is a folder, not a project file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > MaxProjectFileBytes)
         throw ProjectFileError(Bench::Utf8(path), 0, "", TooLarge());
