@@ -10,8 +10,8 @@
 #include <Bench/HostCode.hpp>
 #include <Bench/LargeProject.hpp>
 #include <Bench/Module.hpp>
-#include <Bench/ProcessState.hpp>
 #include <Bench/Operation.hpp>
+#include <Bench/ProcessState.hpp>
 #include <Bench/Project.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Bench/Transcript.hpp>
