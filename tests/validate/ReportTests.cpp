@@ -2,6 +2,7 @@
 #include "EveryVerdict.hpp"
 #include "ValidateCommand.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <Validate/Reports.hpp>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,23 @@ TEST(ValidateCommand, ExitsZeroOnlyWhenEveryCheckPassedOrWasSkipped) {
     EXPECT_EQ(RunCommand({fixtures + "/validate-fixture-sound.apx", "--only", "loading", "--report",
                           testing::TempDir() + "/no-such-folder/report.json"}),
               2);
+}
+
+TEST(ValidateCommand, ValidatesAModuleWhosePathHasUmlautsAndSpaces) {
+    // The path goes through the command line, into each check's child and back into the report.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / Bench::PathFromUtf8("Prüf Ordner Ä");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path module = folder / Bench::PathFromUtf8("Übung Modul.apx");
+    std::filesystem::copy_file(std::string(VALIDATE_FIXTURE_DIR) + "/validate-fixture-sound.apx", module,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string report = Bench::Utf8(folder / Bench::PathFromUtf8("Bericht ö.json"));
+    EXPECT_EQ(RunCommand({Bench::Utf8(module), "--only", "loading", "--seed", "1", "--report", report}), 0);
+    {
+        std::ifstream in(Bench::PathFromUtf8(report));
+        EXPECT_EQ(nlohmann::json::parse(in).at("module"), Bench::Utf8(module));
+    } // closed: Windows removes no open file
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

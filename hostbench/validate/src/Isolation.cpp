@@ -5,6 +5,7 @@
 #include "LineRing.hpp"
 #include "SanitizerReport.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -86,7 +87,7 @@ public:
                 return;
             }
         }
-        throw std::runtime_error("cannot make a folder in " + base.string());
+        throw std::runtime_error("cannot make a folder in " + Bench::Utf8(base));
     }
     ~ReportFolder() {
         std::error_code ignored;

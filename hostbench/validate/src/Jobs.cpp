@@ -2,6 +2,7 @@
 
 #include "checks/CheckGroups.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <Validate/Catalog.hpp>
 
 #include <algorithm>
@@ -54,12 +55,12 @@ ChildJob MakeJob(std::string kind, const nlohmann::json& parameters) {
 }
 
 nlohmann::json SettingsToJson(const Settings& settings) {
-    nlohmann::json json = {{"module", settings.module.string()},
+    nlohmann::json json = {{"module", Bench::Utf8(settings.module)},
                            {"level", settings.level},
                            {"seed", settings.seed},
                            {"unitMilliseconds", settings.unitLimit.count()},
-                           {"replayDirectory", settings.replayDirectory.string()},
-                           {"program", settings.program.string()}};
+                           {"replayDirectory", Bench::Utf8(settings.replayDirectory)},
+                           {"program", Bench::Utf8(settings.program)}};
     if (settings.steps)
         json["steps"] = *settings.steps;
     return json;
@@ -67,12 +68,12 @@ nlohmann::json SettingsToJson(const Settings& settings) {
 
 Settings SettingsFromJson(const nlohmann::json& json) {
     Settings settings;
-    settings.module = json.at("module").get<std::string>();
+    settings.module = Bench::PathFromUtf8(json.at("module").get<std::string>());
     settings.level = json.at("level").get<int>();
     settings.seed = json.at("seed").get<std::uint64_t>();
     settings.unitLimit = std::chrono::milliseconds(json.at("unitMilliseconds").get<long long>());
-    settings.replayDirectory = json.at("replayDirectory").get<std::string>();
-    settings.program = json.at("program").get<std::string>();
+    settings.replayDirectory = Bench::PathFromUtf8(json.at("replayDirectory").get<std::string>());
+    settings.program = Bench::PathFromUtf8(json.at("program").get<std::string>());
     if (json.contains("steps"))
         settings.steps = json.at("steps").get<std::size_t>();
     return settings;
