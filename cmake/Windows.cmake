@@ -2,6 +2,9 @@
 # CMakeLists.txt when the target is Windows (the windows preset, cmake/toolchains/mingw-w64-x86_64.cmake).
 include_guard(GLOBAL)
 
+# DLLs are named as Windows names them, GSRoot.dll and not libGSRoot.dll.
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+
 # GoogleTest from the sources Debian ships (package googletest), compiled by the cross compiler. Its own
 # code is not held to this project's warning flags. It defines GTest::gtest and GTest::gtest_main itself.
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)

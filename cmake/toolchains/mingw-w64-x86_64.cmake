@@ -15,4 +15,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests, test discovery and the build's own tools (the resource compiler) run through this.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../../tools/wine/run;${CMAKE_BINARY_DIR}/wine")
+get_filename_component(qmr_source_dir "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${qmr_source_dir}/tools/wine/run;${CMAKE_BINARY_DIR}/wine")

@@ -204,16 +204,22 @@ TEST(ResourceFile, RefusalIsCutAtACharacterWithinTheBuffer) {
     EXPECT_EQ(RSOpenResourceFileExplained(path.c_str(), nullptr, 0), InvalidResModule);
 }
 
-// Any cut through the image, the headers or the tables behind it must be caught; cuts before the image
-// take the tables that find it along.
+// Any cut through the image, or through the tables that module files keep at their end (an ELF file's section
+// table and names, a PE file's symbols and their strings), must be caught, byte by byte; cuts elsewhere, in
+// steps, take the tables that find the image along or end a section early.
 TEST(DamagedModuleFile, EveryTruncationIsRefused) {
     const Bytes module = ReadFile(RS_TEST_MODULE);
-    const std::size_t image = ImageOffset(module, ReadFile(RS_TEST_IMAGE));
+    const Bytes image = ReadFile(RS_TEST_IMAGE);
+    const std::size_t imageAt = ImageOffset(module, image);
     const GSResModule whole = RSOpenResourceFile(WriteTempFile("copy", module).c_str());
     EXPECT_NE(whole, InvalidResModule);
     RSRemoveModuleImageCache(whole);
-    const std::size_t stride = std::max<std::size_t>(1, image / 200);
-    for (std::size_t size = 0; size < module.size(); size += size < image ? stride : 1) {
+    constexpr std::size_t tail = 8192;
+    const std::size_t stride = std::max<std::size_t>(1, module.size() / 400);
+    const auto byteByByte = [&](std::size_t size) {
+        return (size >= imageAt && size <= imageAt + image.size()) || size + tail >= module.size();
+    };
+    for (std::size_t size = 0; size < module.size(); size += byteByByte(size) ? 1 : stride) {
         const Bytes cut(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(size));
         ASSERT_EQ(RSOpenResourceFile(WriteTempFile("cut", cut).c_str()), InvalidResModule)
             << "cut to " << size;

@@ -1,5 +1,7 @@
 #include "ElfSection.hpp"
 
+#include "ByteReader.hpp"
+
 #include <cstring>
 
 namespace RS {
@@ -15,16 +17,6 @@ constexpr std::uint64_t ExtendedIndex = 0xFFFF; // SHN_XINDEX: the real value is
 constexpr std::uint32_t NoBitsType = 8;         // SHT_NOBITS: a section without bytes in the file
 constexpr std::size_t ElfHeaderSize = 64;
 constexpr std::size_t SectionHeaderSize = 64;
-
-const char* const CutShort = "cut short or damaged: ";
-
-std::uint64_t LoadLittleEndian(const Bytes& bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
-    }
-    return value;
-}
 
 struct SectionHeader {
     std::uint32_t name;

@@ -8,15 +8,18 @@
 
 namespace RS {
 
+// How a refusal of a file whose headers or tables point outside it, or outside one another, begins.
+constexpr const char* CutShort = "cut short or damaged: ";
+
 template <class T>
 class Outcome {
 public:
     Outcome(T value) : value(std::move(value)) {} // NOLINT(google-explicit-constructor): a value is a success
 
     // `problem` is a phrase that completes "cannot read the resources of "<file>": ...".
-    static Outcome Refusal(std::string problem) {
+    static Outcome Refusal(const std::string& problem) {
         Outcome outcome;
-        outcome.problem = std::move(problem);
+        outcome.problem = problem;
         return outcome;
     }
     // The same refusal for another kind of value.

@@ -1,5 +1,7 @@
 #include "PeResource.hpp"
 
+#include "ByteReader.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,14 +20,9 @@ constexpr std::size_t DataDirectoriesAt = 112; // in a PE32+ optional header
 constexpr std::uint32_t ResourceDirectoryIndex = 2;
 constexpr std::uint32_t HighBit = 0x80000000u;
 
-const char* const CutShort = "cut short or damaged: ";
-
+// The fields this reader reads are 16 or 32 bits wide.
 std::uint32_t Load(const Bytes& bytes, std::size_t at, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-    }
-    return value;
+    return static_cast<std::uint32_t>(LoadLittleEndian(bytes, at, width));
 }
 
 // Where the bytes of a range of relative virtual addresses lie in the file.

@@ -12,6 +12,7 @@
 #include <RS/ResourceRecords.hpp>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -20,7 +21,8 @@ GSResModule Register(std::optional<std::vector<RS::ImageEntry>> entries) {
 }
 
 // Writes `text` into `buffer` NUL-terminated, cut to `capacity` bytes at the start of a UTF-8 sequence.
-void CopyLine(const std::string& text, char* buffer, std::size_t capacity) {
+// Allocates nothing, so that it may report running out of memory.
+void CopyLine(std::string_view text, char* buffer, std::size_t capacity) noexcept {
     if (buffer == nullptr || capacity == 0) {
         return;
     }
