@@ -1,5 +1,6 @@
 // What the browser tests share: qmr-host serve on 127.0.0.1, started and stopped by the test, and Debian's
 // chromium driven by playwright-core, with a fresh profile and every request outside the server blocked.
+import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -86,11 +87,20 @@ export function startServer(args = []) {
   };
 }
 
+// Chromium makes its sockets in its temporary folder, and a socket's path must fit in 107 bytes: the TMPDIR
+// that the test presets give (inside the build folder) leaves no room for that in a deep checkout. So the
+// browser gets a short folder of its own, which holds its profile too.
+function browserFolder() {
+  return mkdtempSync("/tmp/qmr-chromium-");
+}
+
 // A fresh browser profile; requests anywhere but the server are aborted.
 export async function openBrowser({ playwright, chromium }, address) {
-  const profile = mkdtempSync(join(tmpdir(), "qmr-chromium-"));
+  const folder = browserFolder();
+  const profile = join(folder, "profile");
   const context = await playwright.chromium.launchPersistentContext(profile, {
     executablePath: chromium,
+    env: { ...process.env, TMPDIR: folder },
     headless: true,
     args: CHROMIUM_FLAGS,
     // Playwright passes --no-sandbox unless asked for the sandbox, which works only for a user who is not root.
@@ -113,9 +123,18 @@ export async function openBrowser({ playwright, chromium }, address) {
     problems,
     async close() {
       await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      rmSync(folder, { recursive: true, force: true });
     },
   };
+}
+
+// The end of a test file: the browser closed, the server stopped by the end of its input and ended well, and
+// no page had an error.
+export async function closeCleanly(browser, server) {
+  await browser?.close();
+  const ended = await server?.stop();
+  assert.deepEqual(ended, { code: 0, signal: null }, server?.output());
+  assert.deepEqual(browser?.problems, []);
 }
 
 // qmr-host run on a script: its exit code and output.

@@ -302,7 +302,7 @@ def installed_demo(options):
         module = os.path.join(prefix, "lib", "quillmere", "Quillmere.apx")
         examples = os.path.join(prefix, "share", "quillmere", "examples")
         for path in [host, module, os.path.join(examples, "office.json"),
-                     os.path.join(prefix, "share", "doc", "quillmere", "bench.md")]:
+                     os.path.join(prefix, "share", "doc", "quillmere", "docs", "bench.md")]:
             failures.check(os.path.exists(path), f"not installed: {path}")
         with tempfile.TemporaryDirectory() as elsewhere:  # nothing of the source or build tree around
             demo = run([host], elsewhere)

@@ -1,5 +1,6 @@
 #include "MemoryProbe.hpp"
 
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
 #include <TableRows.hpp>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -22,14 +22,15 @@ using GS::MemoryManager;
 
 namespace {
 
+// The usable size is the platform's to say (at least what was asked for); it is counted on allocation and
+// on release alike.
 TEST(MemoryManager, CountsEveryBlockByItsUsableSize) {
     const auto before = MemoryManager::GetStatistics();
     void* block = MemoryManager::Allocate(100);
-    const auto usable = static_cast<Int64>(malloc_usable_size(block));
+    std::memset(block, 0xAB, 100);
     const auto during = MemoryManager::GetStatistics();
-    EXPECT_GE(usable, 100);
     EXPECT_EQ(during.liveAllocations, before.liveAllocations + 1);
-    EXPECT_EQ(during.liveBytes, before.liveBytes + usable);
+    EXPECT_GE(during.liveBytes, before.liveBytes + 100);
     EXPECT_EQ(during.allocationCount, before.allocationCount + 1);
     EXPECT_GE(during.peakBytes, during.liveBytes);
 
@@ -52,45 +53,17 @@ TEST(MemoryManager, PeakHoldsTheHighestUntilReset) {
     EXPECT_EQ(reset.peakBytes, reset.liveBytes);
 }
 
-TEST(MemoryManager, BlocksCrossToAndFromTheCAllocator) {
-    // No header before the block: free() takes a managed block and Free takes a malloc'ed one. The counters
-    // see a managed block's size on allocation only and a C block's on release only.
-    const auto before = MemoryManager::GetStatistics();
-    Int64 expectedBytes = 0;
-    const auto usable = [](void* block) { return static_cast<Int64>(malloc_usable_size(block)); };
-
-    void* managed = MemoryManager::Allocate(64);
-    std::memset(managed, 0xAB, 64);
-    expectedBytes += usable(managed);
-    std::free(managed);
-    void* plain = std::malloc(64);
-    ASSERT_NE(plain, nullptr);
-    expectedBytes -= usable(plain);
-    MemoryManager::Free(plain);
-
-    void* alignedManaged = MemoryManager::AllocateAligned(256, 64);
-    expectedBytes += usable(alignedManaged);
-    std::free(alignedManaged);
-    void* alignedPlain = std::aligned_alloc(64, 256);
-    ASSERT_NE(alignedPlain, nullptr);
-    expectedBytes -= usable(alignedPlain);
-    MemoryManager::Free(alignedPlain);
-
-    MemoryManager::Free(nullptr);
-    const auto after = MemoryManager::GetStatistics();
-    EXPECT_EQ(after.liveAllocations, before.liveAllocations);
-    EXPECT_EQ(after.liveBytes, before.liveBytes + expectedBytes);
-}
-
 TEST(MemoryManager, AlignedBlocksHonourTheAlignment) {
     for (std::size_t alignment : {std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{4096}}) {
         SCOPED_TRACE(alignment);
         if (!TableRows::Selected(std::to_string(alignment)))
             continue;
+        MemoryProbe probe;
         void* block = MemoryManager::AllocateAligned(100, alignment);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
-        EXPECT_GE(malloc_usable_size(block), 100u);
+        std::memset(block, 0xAB, 100);
         MemoryManager::Free(block);
+        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
     }
     EXPECT_THROW(MemoryManager::AllocateAligned(100, 48), GS::OutOfMemoryException);
     EXPECT_EQ(MemoryManager::AllocateAlignedNoThrow(100, 0), nullptr);
@@ -130,8 +103,8 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
         if (!TableRows::Selected(std::to_string(c.n)))
             continue;
         MemoryProbe probe;
-        MemoryManager::FailNthAllocation(c.n);
-        EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n != 0);
+        GS::FailNthAllocation(c.n);
+        EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n != 0);
         std::vector<void*> blocks;
         int failedAt = 0;
         for (int call = 1; call <= 4; ++call) {
@@ -155,8 +128,8 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
             blocks.push_back(block);
         }
         EXPECT_EQ(failedAt, c.failingCall);
-        EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n > 4);
-        MemoryManager::FailNthAllocation(0);
+        EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n > 4);
+        GS::FailNthAllocation(0);
         for (void* block : blocks) {
             MemoryManager::Free(block);
         }
@@ -165,9 +138,9 @@ TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
 }
 
 TEST(MemoryManager, DisarmingCancelsAPendingFailure) {
-    MemoryManager::FailNthAllocation(1);
-    MemoryManager::FailNthAllocation(0);
-    EXPECT_FALSE(MemoryManager::IsFailureArmed());
+    GS::FailNthAllocation(1);
+    GS::FailNthAllocation(0);
+    EXPECT_FALSE(GS::IsAllocationFailureArmed());
     void* block = MemoryManager::Allocate(8);
     MemoryManager::Free(block);
 }

@@ -3,6 +3,7 @@
 #include <GSRoot/UniString.hpp>
 
 #include <TableRows.hpp>
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,12 +52,10 @@ TEST(UniString, InvalidTextBecomesReplacementCharacters) {
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},                   // a sequence cut off at the end
-        {"\xC3(", u"\uFFFD("},                   // a lead byte without its continuation
-        {"x\x80y", u"x\uFFFDy"},                 // a stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // an overlong encoding of '/'
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+        {"\xFF", u"\uFFFD"},           {"a\xC3", u"a\uFFFD"}, // a sequence cut off at the end
+        {"\xC3(", u"\uFFFD("},                                // a lead byte without its continuation
+        {"x\x80y", u"x\uFFFDy"},                              // a stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                        // an overlong encoding of '/'
     };
     for (const Case& c : cases) {
         const std::string row = ::testing::PrintToString(c.utf8);
@@ -68,6 +67,13 @@ TEST(UniString, InvalidTextBecomesReplacementCharacters) {
     const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
     EXPECT_EQ(UniString(loneSurrogates).ToUtf8(), "a\xEF\xBF\xBD"
                                                   "b\xEF\xBF\xBD");
+}
+
+// An encoded surrogate is not UTF-8 and becomes replacement characters: ICU writes one for each of its three
+// bytes, Windows (wine 8 here) one for the lead byte and one for the rest.
+TEST(UniString, EncodedSurrogateBecomesReplacementCharactersAsTheSystemCountsThem) {
+    const std::u16string expected = TestPlatform::IsWindows ? u"\uFFFD\uFFFD" : u"\uFFFD\uFFFD\uFFFD";
+    EXPECT_EQ(Units(UniString::FromUtf8("\xED\xA0\x80", 3)), expected);
 }
 
 // A buffer of the caller's: the text fits with its NUL, or the buffer holds an empty text and the call fails.
@@ -175,15 +181,15 @@ TEST(UniString, FailedGrowthLeavesTheTextAlone) {
     MemoryProbe probe;
     UniString text("Ebene");
     const UniString tail(" mit einem Namen, der nicht mehr in den Block passt");
-    GS::MemoryManager::FailNthAllocation(1);
+    GS::FailNthAllocation(1);
     EXPECT_THROW(text.Append(tail), GS::OutOfMemoryException);
     EXPECT_EQ(text, "Ebene");
 
     // A copy shares the text; the change that would give it a text of its own fails, and both stay.
     UniString copy(tail);
-    GS::MemoryManager::FailNthAllocation(1);
+    GS::FailNthAllocation(1);
     EXPECT_THROW(copy.Append(UniString("!")), GS::OutOfMemoryException);
-    GS::MemoryManager::FailNthAllocation(0);
+    GS::FailNthAllocation(0);
     EXPECT_EQ(copy, tail);
     EXPECT_EQ(copy.ToUStr(), tail.ToUStr());
 }
@@ -328,15 +334,18 @@ TEST(UniString, EqualityWithUtf8Text) {
     }
 }
 
-TEST(UniString, CaseInsensitiveEqualityFoldsFully) {
+// ICU folds case fully, so "ß" is "ss" without regard to case; Windows maps case one character at a time and
+// "ß" stays a letter of its own.
+TEST(UniString, CaseInsensitiveEqualityFoldsAsTheSystemDoes) {
     struct Case {
         const char* left;
         const char* right;
         bool equal;
     };
     const Case cases[] = {
-        {"Ebene", "EBENE", true},  {"Maße", "MASSE", true},    {"Äpfel", "äPFEL", true},
-        {"Äpfel", "Apfel", false}, {"Ebene", "Ebenen", false}, {"", "", true},
+        {"Ebene", "EBENE", true},   {"Maße", "MASSE", !TestPlatform::IsWindows},
+        {"Äpfel", "äPFEL", true},   {"Äpfel", "Apfel", false},
+        {"Ebene", "Ebenen", false}, {"", "", true},
     };
     for (const Case& c : cases) {
         const std::string row = std::string(c.left) + " / " + c.right;

@@ -1,6 +1,7 @@
 // The resource manager's lookups, on images opened from records in memory: what is found, what is not,
 // that a failed lookup leaves the caller's outputs alone, and that a closed image is gone.
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 

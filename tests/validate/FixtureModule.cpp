@@ -12,6 +12,7 @@
 #include <GSRoot/Guid.hpp>
 #include <GSRoot/MemoryManager.hpp>
 #include <RS/RS.hpp>
+#include <TestPlatform.hpp>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -28,7 +29,11 @@
 #include <stdexcept>
 #include <thread>
 
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+#include <windows.h>
+#endif
+
+#define FIXTURE_EXPORT API_EXPORT
 
 namespace {
 
@@ -189,6 +194,12 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32) {
         pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
     }
 #endif
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+    // On Windows: standard output pointed at standard input's handle (a validator's child writes its output
+    // and its errors into one pipe: the one handle for both).
+    if (event == 0x00000002)
+        SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_INPUT_HANDLE));
+#endif
 #if defined(FIXTURE_HANGS_IN_EVENT)
     // A bit the fixture never subscribed to: only a host that sends every value finds this.
     if (event == 0x00000100)
@@ -302,7 +313,7 @@ GSErrCode Initialize(void*) {
     ACAPI_Register_Menu(32502, 0, API_MenuPlacement_Tools, 0);
 #endif
 #if defined(FIXTURE_CHANGES_LOCALE)
-    std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_ALL, TestPlatform::OtherLocale);
 #endif
 #if defined(FIXTURE_CHANGES_WORKING_DIRECTORY)
     // Its files are found from its own folder.

@@ -2,6 +2,7 @@
 // kind of mistake, every other check passes or is skipped, and the sound fixture and the add-on pass.
 #include "ValidationRun.hpp"
 
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -10,11 +10,8 @@ constexpr Int16 StoreFailedAlert = 31021;
 
 } // namespace
 
-extern "C" DG::AlertResponse __wrap__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
-                                                                              const GS::UniString& p1,
-                                                                              const GS::UniString& p2,
-                                                                              const GS::UniString& p3,
-                                                                              const GS::UniString& p4) {
-    return __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(
-        module, alert == NotReservedAlert ? StoreFailedAlert : alert, p1, p2, p3, p4);
+extern "C" DG::AlertResponse QMR_ALERT(__wrap_)(GSResModule module, Int16 alert, const GS::UniString& p1,
+                                                const GS::UniString& p2, const GS::UniString& p3,
+                                                const GS::UniString& p4) {
+    return QMR_ALERT(__real_)(module, alert == NotReservedAlert ? StoreFailedAlert : alert, p1, p2, p3, p4);
 }

@@ -2,13 +2,14 @@
 
 #include "LineWatch.hpp"
 #include "Shell.hpp"
+#include "StoryboardFile.hpp"
 
 #include <Bench/BoundedRead.hpp>
 #include <Bench/Error.hpp>
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Script/Runner.hpp>
-#include <Storyboard/Recorder.hpp>
 
 #include <fstream>
 #include <functional>
@@ -61,35 +62,6 @@ private:
     std::ofstream file;
 };
 
-// The storyboard of the session's runs, when --pictures asks for one; without it nothing is written.
-class StoryboardFile {
-public:
-    explicit StoryboardFile(const SessionOptions& options) {
-        if (options.pictures)
-            page.emplace(Storyboard::PageOptions{*options.pictures, options.scale});
-    }
-
-    Script::RunResult Run(Script::Runner& runner, Script::CommandSource& source,
-                          Bench::Transcript& transcript, const std::string& name) {
-        if (!page)
-            return runner.Run(source);
-        Storyboard::Recorder recorder(*page, name, source, transcript);
-        Script::RunResult result = runner.Run(recorder);
-        recorder.Finish(result);
-        return result;
-    }
-
-    // Writes the page and says where it is.
-    void Write() const {
-        if (page)
-            std::cout << "qmr-host: storyboard in " << std::filesystem::absolute(page->Write()).string()
-                      << '\n';
-    }
-
-private:
-    std::optional<Storyboard::Page> page;
-};
-
 Script::RunResult Failed(const std::string& failure) {
     return Script::RunResult{false, failure, 0};
 }
@@ -98,6 +70,7 @@ Script::RunResult Failed(const std::string& failure) {
 Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::filesystem::path& baseDirectory,
                                  const SessionOptions& options, TranscriptFile& transcript,
                                  StoryboardFile& storyboard, const std::string& name,
+                                 std::ostream* answers = nullptr,
                                  const std::function<void(const Bench::Host*)>& hostLives = {}) {
     Bench::Host host(StartingProject(options));
     Script::RunResult result;
@@ -107,6 +80,7 @@ Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::files
         const auto following = transcript.Follow(host.GetTranscript());
         Script::RunnerOptions runnerOptions{options.module, baseDirectory,
                                             options.quiet ? nullptr : &std::cout, &std::cout};
+        runnerOptions.answers = answers;
         runnerOptions.pictureScale = options.scale;
         runnerOptions.forgetCheckedLines = true;
         Script::Runner runner(host, runnerOptions);
@@ -120,7 +94,7 @@ Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::files
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Bench::Error(path.string() +
+        throw Bench::Error(Bench::Utf8(path) +
                            (std::filesystem::exists(path) ? ": cannot read the script" : ": no such file"));
     return Bench::ReadAtMost(file, Script::MaxScriptBytes); // ParseProgram refuses what is more
 }
@@ -139,13 +113,24 @@ Script::RunResult Guarded(Body body) {
     }
 }
 
+// No line of a script begins with "{": a text that does is a project file given in the place of a script.
+void RefuseProjectFile(const std::filesystem::path& file, const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '{')
+        throw Bench::Error(Bench::Utf8(file) +
+                           ": this looks like a project file, not a script; to play a script " +
+                           "on this project: qmr-host run SCRIPT --project " + Bench::Utf8(file));
+}
+
 Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
                             TranscriptFile& transcript, StoryboardFile& storyboard) {
     return Guarded([&] {
-        Script::ProgramSource program(Script::ParseProgram(ReadFile(file), file.string()));
+        const std::string text = ReadFile(file);
+        RefuseProjectFile(file, text);
+        Script::ProgramSource program(Script::ParseProgram(text, Bench::Utf8(file)));
         LineWatch source(program, options.lineLimit);
         return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
-                              transcript, storyboard, file.filename().string());
+                              transcript, storyboard, Bench::Utf8(file.filename()));
     });
 }
 
@@ -153,7 +138,9 @@ Script::RunResult RunScript(const std::filesystem::path& file, const SessionOpti
 std::string Verdict(const std::filesystem::path& file, const Script::RunResult& result) {
     const std::string checks =
         std::to_string(result.checksHeld) + (result.checksHeld == 1 ? " check held" : " checks held");
-    return (result.passed ? "passed  " : "failed  ") + file.string() + ": " + checks +
+    if (result.interrupted)
+        return "stopped " + Bench::Utf8(file) + ": " + checks + " before Ctrl-C";
+    return (result.passed ? "passed  " : "failed  ") + Bench::Utf8(file) + ": " + checks +
            (result.passed ? "" : " before it failed");
 }
 
@@ -166,7 +153,7 @@ public:
 
     void Playing(std::size_t number, const std::filesystem::path& file) {
         if (shown)
-            std::cout << "\r\033[K[" << number << "/" << total << "] " << file.string() << std::flush;
+            std::cout << "\r\033[K[" << number << "/" << total << "] " << Bench::Utf8(file) << std::flush;
     }
 
     void Clear() {
@@ -179,9 +166,14 @@ private:
     bool shown;
 };
 
+// The exit code of a run ended by Ctrl-C, as shells give a process that SIGINT ended.
+constexpr int InterruptedExitCode = 130;
+
 int Report(const Script::RunResult& result) {
     if (!result.failure.empty())
         std::cerr << result.failure << '\n';
+    if (result.interrupted)
+        return InterruptedExitCode;
     return result.passed ? 0 : 1;
 }
 
@@ -200,14 +192,16 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
     Progress progress(files.size(), options.quiet);
     std::vector<std::string> verdicts;
     std::size_t passed = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    bool interrupted = false;
+    for (std::size_t i = 0; i < files.size() && !interrupted; ++i) {
         if (files.size() > 1 && !options.quiet)
-            std::cout << "== " << files[i].string() << '\n';
+            std::cout << "== " << Bench::Utf8(files[i]) << '\n';
         progress.Playing(i + 1, files[i]);
         const Script::RunResult result = RunScript(files[i], options, *transcript, *storyboard);
         progress.Clear();
         passed += Report(result) == 0 ? 1 : 0;
         verdicts.push_back(Verdict(files[i], result));
+        interrupted = result.interrupted; // the scripts after it are not played
     }
     for (const std::string& verdict : verdicts)
         std::cout << verdict << '\n';
@@ -217,6 +211,8 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
         });
         !written.passed)
         return Report(written);
+    if (interrupted)
+        return InterruptedExitCode;
     if (files.size() > 1)
         std::cout << "qmr-host: " << passed << " passed, " << files.size() - passed << " failed\n";
     return passed == files.size() ? 0 : 1;
@@ -239,12 +235,12 @@ int RunShell(const SessionOptions& options) {
         StoryboardFile storyboard(options);
         ShellSource source;
         Script::RunResult result =
-            RunInFreshHost(source, ".", options, transcript, storyboard, "shell",
+            RunInFreshHost(source, ".", options, transcript, storyboard, "shell", &std::cout,
                            [&](const Bench::Host* host) { source.CompleteFrom(host); });
         storyboard.Write();
         // The shell reported each failure as it happened; what is left is whether there was one.
-        return Script::RunResult{source.FailureCount() == 0 && result.passed, result.failure,
-                                 result.checksHeld};
+        result.passed = result.passed && source.FailureCount() == 0;
+        return result;
     }));
 }
 

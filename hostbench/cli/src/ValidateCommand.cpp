@@ -1,10 +1,14 @@
 #include "ValidateCommand.hpp"
 
+#include "Session.hpp"
+
+#include <Bench/ProcessResources.hpp>
+#include <Bench/Quoted.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Validate/Catalog.hpp>
 #include <Validate/Reports.hpp>
 #include <Validate/Validator.hpp>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -14,15 +18,6 @@
 namespace Cli {
 
 namespace {
-
-// The processors this process may run on (taskset narrows them).
-std::size_t AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-    return 1;
-}
 
 void ListChecks() {
     for (const Validate::CheckDefinition& check : Validate::AllChecks())
@@ -41,17 +36,15 @@ std::optional<Number> NumberIn(const std::string& text, Number lowest, Number hi
     return value;
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 } // namespace
 
 ValidateCommand::ValidateCommand(CLI::App& app, std::filesystem::path program) : program(std::move(program)) {
     command = app.add_subcommand(
         "validate", "Validates an add-on module: loads it again and again, calls it out of order, "
                     "feeds it every fault and random sessions, each check in a child process");
-    command->add_option("MODULE", given.module, "The module file (.apx)");
+    command->add_option(
+        "MODULE", given.module,
+        "The module file (.apx); default: Quillmere.apx beside qmr-host or installed with it");
     command->add_option("--level", given.level, "1 to 10: a higher level runs more and longer checks")
         ->capture_default_str();
     command->add_option("--seed", given.seed, "The seed of everything random (default: a new one, shown)");
@@ -71,27 +64,33 @@ ValidateCommand::ValidateCommand(CLI::App& app, std::filesystem::path program) :
 }
 
 std::optional<std::string> ValidateCommand::Settle() {
-    if (given.module.empty())
-        return std::string("name the module to validate: qmr-host validate MODULE");
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(given.module, error);
+    if (given.module.empty()) {
+        const std::filesystem::path installed = DefaultModulePath();
+        if (!std::filesystem::is_regular_file(installed, error))
+            return "no module beside qmr-host or installed with it (" + Bench::Utf8(installed) +
+                   "): name the module to validate: qmr-host validate MODULE";
+        given.module = Bench::Utf8(installed);
+    }
+    const std::filesystem::path module = Bench::PathFromUtf8(given.module);
+    const std::filesystem::file_status status = std::filesystem::status(module, error);
     if (!std::filesystem::exists(status))
-        return Quoted(given.module) + ": no such file";
+        return Bench::Quoted(given.module) + ": no such file";
     if (!std::filesystem::is_regular_file(status))
-        return Quoted(given.module) +
+        return Bench::Quoted(given.module) +
                (std::filesystem::is_directory(status) ? " is a folder" : " is no file") +
                ", not a module file";
     Validate::Settings& settings = options.settings;
-    settings.module = given.module;
+    settings.module = module;
     const auto level = NumberIn<int>(given.level, Validate::LowestLevel, Validate::HighestLevel);
     if (!level)
-        return "--level takes a level from 1 to 10, not " + Quoted(given.level);
+        return "--level takes a level from 1 to 10, not " + Bench::Quoted(given.level);
     settings.level = *level;
     if (!given.seed.empty()) {
         const auto seed = NumberIn<std::uint64_t>(given.seed, 0, UINT64_MAX);
         if (!seed)
             return "--seed takes a whole number from 0 to " + std::to_string(UINT64_MAX) + ", not " +
-                   Quoted(given.seed);
+                   Bench::Quoted(given.seed);
         settings.seed = *seed;
     } else {
         settings.seed = std::random_device()();
@@ -99,29 +98,31 @@ std::optional<std::string> ValidateCommand::Settle() {
     if (!given.steps.empty()) {
         settings.steps = NumberIn<std::size_t>(given.steps, 1, 10'000'000);
         if (!settings.steps)
-            return "--steps takes a number of steps from 1 to 10000000, not " + Quoted(given.steps);
+            return "--steps takes a number of steps from 1 to 10000000, not " + Bench::Quoted(given.steps);
     }
-    options.jobs = AvailableProcessors();
+    options.jobs = Bench::AvailableProcessors();
     if (!given.jobs.empty()) {
         const auto jobs = NumberIn<std::size_t>(given.jobs, 1, 1024);
         if (!jobs)
-            return "--jobs takes a number of checks from 1 to 1024, not " + Quoted(given.jobs);
+            return "--jobs takes a number of checks from 1 to 1024, not " + Bench::Quoted(given.jobs);
         options.jobs = *jobs;
     }
     const auto seconds = NumberIn<double>(given.timeout, 0.001, 86400);
     if (!seconds)
-        return "--timeout takes seconds from 0.001 to 86400, not " + Quoted(given.timeout);
+        return "--timeout takes seconds from 0.001 to 86400, not " + Bench::Quoted(given.timeout);
     settings.unitLimit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
-    settings.replayDirectory = replayDirectory;
+    settings.replayDirectory = Bench::PathFromUtf8(replayDirectory);
     settings.program = program;
-    if (!replayDirectory.empty() && !std::filesystem::is_directory(replayDirectory, error))
-        return "--replays: " + Quoted(replayDirectory) + " is no folder";
+    if (!replayDirectory.empty() && !std::filesystem::is_directory(settings.replayDirectory, error))
+        return "--replays: " + Bench::Quoted(replayDirectory) + " is no folder";
     for (const std::string* report : {&jsonReport, &junitReport}) {
-        const std::filesystem::path folder = std::filesystem::path(*report).parent_path();
+        const std::filesystem::path folder = Bench::PathFromUtf8(*report).parent_path();
         if (!report->empty() && !folder.empty() && !std::filesystem::is_directory(folder, error))
-            return "cannot write the report to " + Quoted(*report) + ": " + Quoted(folder.string()) +
+            return "cannot write the report to " + Bench::Quoted(*report) + ": " + Bench::Quoted(Bench::Utf8(folder)) +
                    " is no folder";
     }
+    if (const auto missing = Validate::JUnitReportMissing(); missing && !junitReport.empty())
+        return "--junit: " + *missing;
     return std::nullopt;
 }
 
@@ -147,9 +148,9 @@ int ValidateCommand::Run() {
     std::cout << (isatty(STDOUT_FILENO) != 0 ? "\n" : "") << Validate::SummaryTable(report) << std::flush;
     try {
         if (!jsonReport.empty())
-            Validate::WriteJsonReport(report, jsonReport);
+            Validate::WriteJsonReport(report, Bench::PathFromUtf8(jsonReport));
         if (!junitReport.empty())
-            Validate::WriteJUnitReport(report, junitReport);
+            Validate::WriteJUnitReport(report, Bench::PathFromUtf8(junitReport));
     } catch (const std::exception& error) {
         std::cerr << "qmr-host validate: " << error.what() << '\n';
         return 2;

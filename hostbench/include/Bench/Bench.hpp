@@ -8,9 +8,9 @@
 #include <Bench/Faults.hpp>
 #include <Bench/Host.hpp>
 #include <Bench/HostCode.hpp>
-#include <Bench/LargeProject.hpp>
 #include <Bench/Module.hpp>
 #include <Bench/Operation.hpp>
+#include <Bench/ProcessState.hpp>
 #include <Bench/Project.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Bench/Transcript.hpp>

@@ -108,6 +108,7 @@ json ChangesJson(const Bench::Transcript& transcript) {
         changes.push_back({{"line", change.line},
                            {"created", change.created},
                            {"combination", change.combination},
+                           {"quoted", Bench::Quoted(change.combination)},
                            {"summary", change.summary}});
     return changes;
 }
@@ -131,7 +132,8 @@ json LayerStateJson(UInt32 flags, Int32 group) {
 
 json StateJson(const PageContext& context, std::size_t transcriptFrom) {
     const Bench::Host& host = context.host;
-    return {{"module", ModuleJson(host)},
+    return {{"version", context.queue.Changes()},
+            {"module", ModuleJson(host)},
             {"menus", MenusJson(host)},
             {"project", ProjectJson(host.GetProject())},
             {"projectFiles", ProjectFilesJson(context.options)},

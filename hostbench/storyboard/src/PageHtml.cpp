@@ -4,6 +4,7 @@
 #include "Html.hpp"
 
 #include <Bench/Error.hpp>
+#include <Bench/Quoted.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -39,8 +40,8 @@ std::string WindowList(const Frame& frame) {
     for (const DG::Driver::WindowModel& window : frame.windows) {
         if (!list.empty())
             list += ", ";
-        list += std::string(DG::Driver::KindName(window.kind)) + " " + std::to_string(window.id) + " \"" +
-                window.title + "\"";
+        list += std::string(DG::Driver::KindName(window.kind)) + " " + std::to_string(window.id) + " " +
+                Bench::Quoted(window.title);
     }
     return list;
 }
@@ -102,8 +103,10 @@ void WriteVerdicts(std::ostream& out, const std::vector<Story>& stories) {
         if (story.passed)
             continue;
         out << "<p class=\"verdict failed\"><strong>" << HtmlEscaped(story.name)
-            << " failed</strong>: " << HtmlEscaped(story.failure)
-            << ". The storyboard ends at the failing line";
+            << (story.interrupted ? " was interrupted" : " failed")
+            << "</strong>: " << HtmlEscaped(story.failure)
+            << (story.interrupted ? ". The storyboard ends where it stopped"
+                                  : ". The storyboard ends at the failing line");
         if (!story.frames.empty())
             out << " (<a href=\"#" << Anchor(i, story.frames.back()) << "\">the last picture</a>)";
         out << ".</p>\n";

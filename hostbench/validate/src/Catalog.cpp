@@ -2,6 +2,8 @@
 
 #include "checks/CheckGroups.hpp"
 
+#include <Bench/Quoted.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -39,7 +41,7 @@ std::vector<const CheckDefinition*> SelectChecks(int level, const std::vector<st
         const auto all = AllChecks();
         if (std::none_of(all.begin(), all.end(),
                          [&](const CheckDefinition& check) { return Matches(check, name); })) {
-            std::string message = "no check or group is called \"" + name + "\"; the checks:";
+            std::string message = "no check or group is called " + Bench::Quoted(name) + "; the checks:";
             for (const CheckDefinition& check : all)
                 message.append(" ").append(check.name);
             throw std::invalid_argument(message);

@@ -4,6 +4,9 @@
 // behind becomes the child's, and once the child has gone, its parent's.
 #include "ChildProcess.hpp"
 
+#include <Bench/Quoted.hpp>
+#include <Bench/Utf8Path.hpp>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -316,7 +319,7 @@ ChildProcess::ChildProcess(const ChildStart& start) : handles(std::make_unique<H
     h.shared = MapShared(h.sharedFd, h.sharedBytes);
     std::memcpy(h.shared, start.sharedStart.data(), start.sharedStart.size());
 
-    std::vector<std::string> arguments{start.program.string()};
+    std::vector<std::string> arguments{Bench::Utf8(start.program)};
     arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
     arguments.push_back(std::to_string(ChildMessageFd) + "," + std::to_string(ChildSharedFd) + "," +
                         std::to_string(h.sharedBytes) + "," + std::to_string(getpid()));
@@ -333,7 +336,7 @@ ChildProcess::ChildProcess(const ChildStart& start) : handles(std::make_unique<H
     if (spawned != 0) {
         errno = spawned;
         h.pid = -1;
-        Fail("cannot start " + start.program.string());
+        Fail("cannot start " + Bench::Utf8(start.program));
     }
     LiveChildren().push_back(h.pid);
     h.started = ReadProcess(h.pid).value_or(ProcessInfo{}).started;
@@ -447,7 +450,7 @@ ParentLink::ParentLink(const std::string& link) : handles(std::make_unique<Handl
     unsigned long long bytes = 0;
     long long parent = 0;
     if (std::sscanf(link.c_str(), "%d,%d,%llu,%lld", &messageFd, &sharedFd, &bytes, &parent) != 4)
-        throw std::runtime_error("not a link from a parent process: \"" + link + "\"");
+        throw std::runtime_error("not a link from a parent process: " + Bench::Quoted(link));
     // A child whose parent dies goes with it; one whose parent is gone already has no one to work for.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != static_cast<pid_t>(parent))

@@ -2,6 +2,8 @@
 
 #include "checks/CheckGroups.hpp"
 
+#include <Bench/Quoted.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Validate/Catalog.hpp>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ std::string RunCheck(CheckContext& context, const nlohmann::json& parameters) {
     const auto check = std::find_if(checks.begin(), checks.end(),
                                     [&](const CheckDefinition& each) { return each.name == name; });
     if (check == checks.end())
-        throw std::invalid_argument("no check is called \"" + name + "\"");
+        throw std::invalid_argument("no check is called " + Bench::Quoted(name));
     Outcome outcome = RunCheckBody(*check, context);
     outcome.childrenPeakKiB = context.ChildrenPeakKiB();
     return ToPayload(outcome);
@@ -44,7 +46,7 @@ const JobDefinition& FindJob(std::string_view kind) {
     const auto found =
         std::find_if(jobs.begin(), jobs.end(), [&](const JobDefinition& job) { return job.kind == kind; });
     if (found == jobs.end())
-        throw std::invalid_argument("no job of the validator is called \"" + std::string(kind) + "\"");
+        throw std::invalid_argument("no job of the validator is called " + Bench::Quoted(kind));
     return *found;
 }
 
@@ -54,12 +56,12 @@ ChildJob MakeJob(std::string kind, const nlohmann::json& parameters) {
 }
 
 nlohmann::json SettingsToJson(const Settings& settings) {
-    nlohmann::json json = {{"module", settings.module.string()},
+    nlohmann::json json = {{"module", Bench::Utf8(settings.module)},
                            {"level", settings.level},
                            {"seed", settings.seed},
                            {"unitMilliseconds", settings.unitLimit.count()},
-                           {"replayDirectory", settings.replayDirectory.string()},
-                           {"program", settings.program.string()},
+                           {"replayDirectory", Bench::Utf8(settings.replayDirectory)},
+                           {"program", Bench::Utf8(settings.program)},
                            {"parallelChildren", settings.parallelChildren}};
     if (settings.steps)
         json["steps"] = *settings.steps;
@@ -68,12 +70,12 @@ nlohmann::json SettingsToJson(const Settings& settings) {
 
 Settings SettingsFromJson(const nlohmann::json& json) {
     Settings settings;
-    settings.module = json.at("module").get<std::string>();
+    settings.module = Bench::PathFromUtf8(json.at("module").get<std::string>());
     settings.level = json.at("level").get<int>();
     settings.seed = json.at("seed").get<std::uint64_t>();
     settings.unitLimit = std::chrono::milliseconds(json.at("unitMilliseconds").get<long long>());
-    settings.replayDirectory = json.at("replayDirectory").get<std::string>();
-    settings.program = json.at("program").get<std::string>();
+    settings.replayDirectory = Bench::PathFromUtf8(json.at("replayDirectory").get<std::string>());
+    settings.program = Bench::PathFromUtf8(json.at("program").get<std::string>());
     settings.parallelChildren = json.at("parallelChildren").get<std::size_t>();
     if (json.contains("steps"))
         settings.steps = json.at("steps").get<std::size_t>();

@@ -1,5 +1,6 @@
 #include "Validate/Outcome.hpp"
 
+#include <Bench/Quoted.hpp>
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -15,7 +16,7 @@ Verdict VerdictFromName(const std::string& name) {
     for (const Verdict verdict : AllVerdicts)
         if (name == VerdictName(verdict))
             return verdict;
-    throw std::runtime_error("unknown verdict \"" + name + "\"");
+    throw std::runtime_error("unknown verdict " + Bench::Quoted(name));
 }
 
 } // namespace

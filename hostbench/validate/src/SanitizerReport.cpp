@@ -1,5 +1,7 @@
 #include "SanitizerReport.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -48,7 +50,7 @@ SanitizerReportEnvironment(const std::filesystem::path& prefix) {
         std::string options = given != nullptr ? given : "";
         if (!options.empty())
             options += ':';
-        variables.emplace_back(name, options + "log_path=" + prefix.string());
+        variables.emplace_back(name, options + "log_path=" + Bench::Utf8(prefix));
     }
     return variables;
 }

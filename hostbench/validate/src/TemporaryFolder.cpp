@@ -1,5 +1,7 @@
 #include "TemporaryFolder.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -18,7 +20,7 @@ TemporaryFolder::TemporaryFolder(const std::string& purpose) {
             return;
         }
     }
-    throw std::runtime_error("cannot make a folder in " + base.string());
+    throw std::runtime_error("cannot make a folder in " + Bench::Utf8(base));
 }
 
 TemporaryFolder::~TemporaryFolder() {

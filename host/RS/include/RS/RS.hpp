@@ -1,8 +1,9 @@
 // The host's resource manager.
 //
-// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image:
-// a non-allocated ELF section named ".qmr.resources", added to the module file after linking. RS opens
-// that image once and hands out read-only views of the records inside it.
+// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image,
+// the way the platform's modules carry data: an ELF module in a non-allocated section named ".qmr.resources",
+// added to the module file after linking; a Windows DLL as its resource "QMRRESOURCES" of type RCDATA. RS
+// opens that image once and hands out read-only views of the records inside it.
 //
 // Threads: every function may be called from any thread; RS serialises them with one lock of its own.
 //
@@ -17,6 +18,9 @@
 //
 // A record is always returned whole, as stored: its 32-bit little-endian count of the bytes that follow,
 // then those bytes. <RS/ResourceRecords.hpp> parses and writes the record formats.
+//
+// These are the calls a module makes. What only the host calls (opening images of files and of records,
+// withholding a resource) is in <RS/HostSide.hpp>, which a module's build does not see.
 #pragma once
 
 #include <GSRoot/Definitions.hpp>
@@ -27,14 +31,12 @@ namespace GS {
 class UniString;
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// What the add-on calls.
-
 // Opens the resource image of the module that contains the address `instance` (the module passes the
-// address of one of its own functions). RS finds the module's file from the address, reads the file's
-// ".qmr.resources" section and keeps a copy of it.
+// address of one of its own functions). RS finds the loaded module from the address and keeps a copy of the
+// image it carries: an ELF module's section, read from the module's file; a Windows module's resource,
+// found through the module's handle.
 // Returns a handle > 0, never reused within the process, or InvalidResModule when the address lies in no
-// loaded module, the file has no such section, or the file or the section is truncated or corrupt.
+// loaded module, the module carries no image, or the file, the section or the image is truncated or corrupt.
 GSResModule RSInitModuleImageCache(GSInstance instance) noexcept;
 
 // Closes an image and releases its copy; every view into it becomes invalid. An unknown handle or
@@ -63,32 +65,3 @@ bool RSGetResourceByName(GSResModule module, GSResType type, const char* name, I
 // index is out of range, the record is malformed, or `string` is null.
 bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 index,
                                  GSResModule module) noexcept;
-
-// ---------------------------------------------------------------------------------------------------------
-// Host side only: the bench and the tests open images this way. The add-on never calls these.
-
-// Makes every lookup of the record of `type` and `id` fail (RSGetResource, RSGetIndString_ParamAdapter), in
-// every image, as when the module's file lacks it, until it is withheld no more; the toolkit then gives the
-// module what it gives for a missing resource. Any thread; never throws (a failed allocation withholds
-// nothing).
-void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept;
-
-// Opens the resource image of a file: a module file that carries the ".qmr.resources" section, or a file
-// that holds a bare resource image (what the resource compiler writes). Same results as
-// RSInitModuleImageCache.
-GSResModule RSOpenResourceFile(const char* path) noexcept;
-
-// One record of an image built in memory.
-struct RSRecord {
-    GSResType type;
-    GSResID id;
-    Int32 language;
-    const char* name; // may be null: the record has no name
-    const void* data; // the whole record, its 32-bit byte count included
-    std::size_t size; // bytes at data
-};
-
-// Opens an image made of `count` records; RS copies all of them, so the caller may free them on return.
-// Returns InvalidResModule when a record is null or its byte count does not match its size, or when two
-// records share type, id, language and name.
-GSResModule RSOpenResourceRecords(const RSRecord* records, std::size_t count) noexcept;

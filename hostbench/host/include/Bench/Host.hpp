@@ -12,7 +12,7 @@
 // returned):
 //   Open(path)           OpenLibrary, FetchEntryTable, stamp check; throws ModuleError (the module is
 //   dropped)
-//     OpenLibrary(path)  dlopen and both exports (the module's static initialisation runs)
+//     OpenLibrary(path)  the library loaded and both exports (the module's static initialisation runs)
 //     FetchEntryTable()  GetExportedFuncAddrs into a table the host filled with a byte of its choice
 //   HandOver()           SetImportedFuncAddrs with the table (slots taken out by RemoveService emptied)
 //   Describe()           DescribeAddOn
@@ -20,7 +20,7 @@
 //   Initialize()         Initialize: handlers, event subscription, modeless windows; then running
 // and at the end:
 //   Release()            ReleaseAddOn; afterwards the host forgets the module's menus, handlers and windows
-//   Unload()             dlclose (the module's static destruction; done by the destructor too)
+//   Unload()             the library unloaded (the module's static destruction; done by the destructor too)
 // The steps may be called in any order, so that a test can call an entry point too early, twice or after
 // the release; the module's answer is what it is. An entry point is called only from an entry table that
 // GetExportedFuncAddrs filled with the host's stamps and four entries (else Bench::Error): the host never
@@ -63,8 +63,8 @@ struct HostMisbehaviour {
 };
 
 struct HostOptions {
-    // A "host" line for every service call, with what it changed. Off for benchmarks: then no call is
-    // formatted and no change is summarised.
+    // A "host" line for every service call, with what it changed. Off where no one reads them (the
+    // validator's thousand load cycles): then no call is formatted and no change is summarised.
     bool traceServiceCalls = true;
     // Compare locale, signal handlers and environment before and after each call into the module.
     bool checkProcessState = true;
@@ -237,8 +237,21 @@ public:
     void FailAlways(Operation operation, GSErrCode code);
     void ClearFault(Operation operation);
     void ClearFaults();
-    // The n-th allocation through GS::MemoryManager from now fails (0 disarms).
+    // The n-th allocation through GS::MemoryManager from now fails (0 disarms). While a BenchWork lives, only
+    // the module's allocations count: those made while its code runs, in a call into it or a notification
+    // of its windows (the host's services it calls included), not those of the bench's own work around it.
     void FailNthAllocation(UInt64 n);
+    // The bench's own work (a script's runner) while one lives; they nest.
+    class BenchWork {
+    public:
+        explicit BenchWork(Host& host);
+        ~BenchWork();
+        BenchWork(const BenchWork&) = delete;
+        BenchWork& operator=(const BenchWork&) = delete;
+
+    private:
+        Host& host;
+    };
     // The module's resource of `type` ("GSDG", "GALR", "STRS", as a tag) and `id` fails to load, or loads
     // again: the toolkit then gives the module a window whose GetId is 0, an alert that shows nothing, a
     // string lookup that fails. Throws Bench::Error for a type that is not four characters. The host's own

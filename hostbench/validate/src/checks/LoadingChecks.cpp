@@ -9,6 +9,7 @@
 #include <Bench/Module.hpp>
 #include <Bench/Project.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Quoted.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +45,7 @@ Outcome LoadingSteps(CheckContext& context) {
     for (const auto& [what, step] : steps)
         if (const auto failure = RunStep(context, *host, what, step))
             return FailedAt(context, *failure);
-    return Outcome::Pass("\"" + described + "\": " + registered + "; released and unloaded");
+    return Outcome::Pass(Bench::Quoted(described) + ": " + registered + "; released and unloaded");
 }
 
 // Before SetImportedFuncAddrs the module has no services: each entry point must do nothing and say so, and

@@ -8,9 +8,11 @@
 #include "SessionSupport.hpp"
 #include "Steps.hpp"
 
+#include "sessions/Projects.hpp"
+
 #include <Bench/Events.hpp>
-#include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Quoted.hpp>
 #include <DG/Driver.hpp>
 
 #include <cstdio>
@@ -54,7 +56,7 @@ struct Path {
 std::string WindowName(const WindowRef& window) {
     if (window.Kind() == WindowKind::Alert)
         return "alert " + std::to_string(window.Id());
-    return "modal dialog " + std::to_string(window.Id()) + " \"" + window.Title() + "\"";
+    return "modal dialog " + std::to_string(window.Id()) + " " + Bench::Quoted(window.Title());
 }
 
 std::string PathWords(const Path& path) {
@@ -264,7 +266,7 @@ std::vector<NamedProject> Projects(int level) {
     // More combinations than a list box holds rows: a module may have to say so while it builds its windows.
     if (level >= 3)
         projects.push_back(
-            NamedProject{"a project of 32768 combinations", Bench::MakeLargeProject(3, 32768), false});
+            NamedProject{"a project of 32768 combinations", LargeProject(3, 32768), false});
     return projects;
 }
 

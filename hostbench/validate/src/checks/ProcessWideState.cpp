@@ -2,6 +2,9 @@
 
 #include "ChildProcess.hpp"
 
+#include <Bench/Quoted.hpp>
+#include <Bench/Utf8Path.hpp>
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -33,7 +36,7 @@ std::string Pointer(const void* pointer) {
 std::string WorkingDirectory() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::current_path(error);
-    return error ? "unknown (" + error.message() + ")" : "\"" + path.string() + "\"";
+    return error ? "unknown (" + error.message() + ")" : Bench::Quoted(Bench::Utf8(path));
 }
 
 std::string CreationMask() {
@@ -76,7 +79,7 @@ std::string StreamFormat(const std::ostream& stream) {
     text << "flags 0x" << std::hex << static_cast<unsigned>(stream.flags()) << std::dec << ", precision "
          << stream.precision() << ", width " << stream.width() << ", fill " << static_cast<int>(stream.fill())
          << ", state " << static_cast<int>(stream.rdstate()) << ", exceptions "
-         << static_cast<int>(stream.exceptions()) << ", locale \"" << stream.getloc().name() << "\"";
+         << static_cast<int>(stream.exceptions()) << ", locale " << Bench::Quoted(stream.getloc().name());
     return text.str();
 }
 
@@ -121,7 +124,7 @@ std::string ThreadLocale() {
 std::string ThreadName() {
     char name[32] = {};
     prctl(PR_GET_NAME, name);
-    return "\"" + std::string(name) + "\"";
+    return Bench::Quoted(name);
 }
 
 std::string Cancellation() {
@@ -170,7 +173,7 @@ std::string AlternateStack() {
 
 ProcessWideState ProcessWideState::Capture() {
     ProcessWideState state;
-    state.floatingPoint = FloatingPointMode::Capture();
+    state.floatingPoint = Bench::FloatingPointMode::Capture();
     state.facets = {
         {"the working directory", WorkingDirectory()},
         {"the file creation mask", CreationMask()},
@@ -183,7 +186,7 @@ ProcessWideState ProcessWideState::Capture() {
         {"standard input", StandardStream(STDIN_FILENO)},
         {"standard output", StandardStream(STDOUT_FILENO)},
         {"standard error", StandardStream(STDERR_FILENO)},
-        {"the C++ global locale", "\"" + std::locale().name() + "\""},
+        {"the C++ global locale", Bench::Quoted(std::locale().name())},
         {"std::cout's formatting", StreamFormat(std::cout)},
         {"std::cerr's formatting", StreamFormat(std::cerr)},
         {"std::clog's formatting", StreamFormat(std::clog)},

@@ -9,7 +9,7 @@
 // locale, its name, its cancellation state, its processors, its scheduling and its alternate signal stack.
 #pragma once
 
-#include "FloatingPointMode.hpp"
+#include <Bench/FloatingPointMode.hpp>
 
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ public:
     void Restore() const { floatingPoint.Restore(); }
 
 private:
-    FloatingPointMode floatingPoint;
+    Bench::FloatingPointMode floatingPoint;
     std::vector<std::pair<const char*, std::string>> facets; // what, and its value in words
 };
 

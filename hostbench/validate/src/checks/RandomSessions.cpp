@@ -10,6 +10,7 @@
 #include "sessions/RandomPlan.hpp"
 
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Script/Lexer.hpp>
 #include <Script/Parser.hpp>
 
@@ -146,7 +147,7 @@ std::string PlaySessionJob(CheckContext& context, const nlohmann::json& paramete
         const auto files = [&](const char* field) {
             std::vector<std::filesystem::path> paths;
             for (const std::string& file : parameters.at(field).get<std::vector<std::string>>())
-                paths.emplace_back(file);
+                paths.push_back(Bench::PathFromUtf8(file));
             return paths;
         };
         plan = std::make_unique<RandomPlan>(parameters.at("seed").get<std::uint64_t>(),
@@ -259,11 +260,11 @@ std::vector<std::string> WithProjectsBeside(std::vector<std::string> lines,
         if (!command || command->verb != "project open" || !command->Has(0) || command->args[0].IsNumber())
             continue;
         const std::string file = command->args[0].text;
-        if (file == "sample" || !std::filesystem::is_regular_file(file))
+        if (file == "sample" || !std::filesystem::is_regular_file(Bench::PathFromUtf8(file)))
             continue;
-        const std::string name = replay.stem().string() + "-project-" + std::to_string(++copied) + ".json";
+        const std::string name = Bench::Utf8(replay.stem()) + "-project-" + std::to_string(++copied) + ".json";
         std::error_code error;
-        std::filesystem::copy_file(file, replay.parent_path() / name,
+        std::filesystem::copy_file(Bench::PathFromUtf8(file), replay.parent_path() / Bench::PathFromUtf8(name),
                                    std::filesystem::copy_options::overwrite_existing, error);
         line = line.substr(0, line.find_first_not_of(' ')) + "project open " + Script::Quote(name);
     }
@@ -285,7 +286,7 @@ Outcome Reported(CheckContext& context, const Finding& original, const Finding& 
     const Settings& settings = context.GetSettings();
     const std::filesystem::path file =
         settings.replayDirectory /
-        ("qmr-validate-" + settings.module.stem().string() + "-seed" + std::to_string(seed) + ".qmr");
+        ("qmr-validate-" + Bench::Utf8(settings.module.stem()) + "-seed" + std::to_string(seed) + ".qmr");
     std::vector<std::string> lines = WithProjectsBeside(shortest.lines, file);
     lines.insert(lines.end(), shortest.expect.begin(), shortest.expect.end());
     const std::string script = ReplayScript(
@@ -295,7 +296,7 @@ Outcome Reported(CheckContext& context, const Finding& original, const Finding& 
         lines);
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     out << script;
-    outcome.replay = Replay{seed, original.step, original.steps, out ? file.string() : "", script};
+    outcome.replay = Replay{seed, original.step, original.steps, out ? Bench::Utf8(file) : "", script};
     return outcome;
 }
 
@@ -316,7 +317,7 @@ Outcome RandomSessions(CheckContext& context) {
         std::vector<std::string> files;
         files.reserve(paths.size());
         for (const std::filesystem::path& path : paths)
-            files.push_back(path.string());
+            files.push_back(Bench::Utf8(path));
         return files;
     };
     const std::vector<std::string> files = texts(projects.Files());

@@ -3,6 +3,7 @@
 #include <Bench/Error.hpp>
 #include <Bench/Events.hpp>
 #include <Bench/HostCode.hpp>
+#include <Bench/Quoted.hpp>
 #include <DG/Driver.hpp>
 
 #include <cstdio>
@@ -57,7 +58,7 @@ std::vector<std::pair<std::string, std::function<void()>>> HostActions(Bench::Ho
                     std::to_string(window.referenceId),
                 [&host, message, id = window.referenceId] { host.SendPaletteMessage(message, id); });
     for (const Bench::Menu& menu : host.Menus())
-        actions.emplace_back("menu " + std::to_string(menu.resourceId) + " \"" + menu.text + "\"",
+        actions.emplace_back("menu " + std::to_string(menu.resourceId) + " " + Bench::Quoted(menu.text),
                              [&host, id = menu.resourceId] { host.RunMenu(id); });
     return actions;
 }

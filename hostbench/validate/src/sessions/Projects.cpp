@@ -1,9 +1,9 @@
 #include "Projects.hpp"
 
-#include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
 
 #include <cstring>
+#include <string>
 
 namespace Validate {
 
@@ -38,14 +38,43 @@ Bench::Project FewLayers() {
     return project;
 }
 
+// Every seventh layer hidden, every eleventh locked, every thirteenth wireframe: a mix without a pattern
+// that a store could get right by accident.
+GSFlags FlagsOfLayer(UInt32 number) {
+    GSFlags flags = 0;
+    if (number % 7 == 0)
+        flags |= API_LayerFlag_Hidden;
+    if (number % 11 == 0)
+        flags |= API_LayerFlag_Locked;
+    if (number % 13 == 0)
+        flags |= API_LayerFlag_Wireframe;
+    return flags;
+}
+
+GS::UniString Numbered(const char* stem, UInt32 number) {
+    return Text((std::string(stem) + " " + std::to_string(number)).c_str());
+}
+
 } // namespace
+
+Bench::Project LargeProject(UInt32 layerCount, UInt32 combinationCount) {
+    Bench::Project project;
+    for (UInt32 number = 1; number <= layerCount; ++number)
+        project.AddLayer(Numbered("Ebene", number), FlagsOfLayer(number), static_cast<Int32>(number % 9 + 1));
+    const std::vector<Bench::LayerState> states = project.CurrentLayerStates();
+    for (UInt32 number = 1; number <= combinationCount; ++number)
+        project.AddCombination(Numbered("Kombination", number), states);
+    if (combinationCount > 0)
+        project.RestoreCurrent(project.Combinations().front().index);
+    return project;
+}
 
 std::vector<ProjectVariant> ProjectVariants() {
     std::vector<ProjectVariant> variants;
     variants.push_back(ProjectVariant{"sample", Bench::SampleProject(), true});
     variants.push_back(ProjectVariant{"shared", Shared(), true});
     variants.push_back(ProjectVariant{"few-layers", FewLayers(), true});
-    variants.push_back(ProjectVariant{"many-layers", Bench::MakeLargeProject(ManyLayers, 3), false});
+    variants.push_back(ProjectVariant{"many-layers", LargeProject(ManyLayers, 3), false});
     variants.push_back(ProjectVariant{"empty", Bench::Project(), true});
     return variants;
 }

@@ -24,6 +24,10 @@ struct ProjectVariant {
 
 std::vector<ProjectVariant> ProjectVariants();
 
+// `layerCount` layers "Ebene 1", ... with a mix of hidden, locked and wireframe layers and groups 1 to 9, and
+// `combinationCount` combinations "Kombination 1", ... each storing every layer; the first one current.
+Bench::Project LargeProject(UInt32 layerCount, UInt32 combinationCount);
+
 // The variants as project files in a folder of their own, gone with the object.
 class ProjectFiles {
 public:

@@ -1,6 +1,7 @@
 #include "RandomPlan.hpp"
 
 #include <Bench/Events.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <DG/Driver.hpp>
 #include <Script/Lexer.hpp>
 
@@ -46,7 +47,7 @@ std::optional<std::string> RandomPlan::NextLine(Bench::Host& host) {
     // The project first, before the module hears of anything; then the module.
     if (issued == 0 && !starts.empty()) {
         ++issued;
-        return "project open " + Script::Quote(starts[Below(starts.size())].string());
+        return "project open " + Script::Quote(Bench::Utf8(starts[Below(starts.size())]));
     }
     if (issued++ <= (starts.empty() ? 0 : 1))
         return LoadLine(module);
@@ -131,7 +132,7 @@ std::string RandomPlan::ProjectLine(const Bench::Project& project) {
 std::string RandomPlan::OpenProject() {
     const std::size_t pick = Below(opens.size() + 1);
     return pick == opens.size() ? "project open sample"
-                                : "project open " + Script::Quote(opens[pick].string());
+                                : "project open " + Script::Quote(Bench::Utf8(opens[pick]));
 }
 
 // A name to type or give: mostly new ones, sometimes one in use (in another case too), blank or odd ones.
