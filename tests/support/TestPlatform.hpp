@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ constexpr bool IsWindows = false;
 // A locale other than "C" that the C library knows, for a module that changes it: Windows names its
 // locales after the language and the code page.
 constexpr const char* OtherLocale = IsWindows ? "German_Germany.1252" : "C.UTF-8";
+
+// The device that swallows what is written and has nothing to read.
+constexpr const char* NullDevice = IsWindows ? "NUL" : "/dev/null";
 
 // Sets the environment variable `name` to a copy of `value` (Windows has no setenv; putenv would keep a
 // pointer to the text, which dangles once a module that set it is unloaded).
@@ -71,6 +75,66 @@ inline std::filesystem::path Path(const std::string& utf8) {
 inline std::string Utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+// The file of the library (or program) that holds `address`; empty when the system cannot tell.
+inline std::filesystem::path LibraryHolding(const void* address) {
+#if defined(_WIN32)
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<const wchar_t*>(address), &module))
+        return {};
+    wchar_t file[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(module, file, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::filesystem::path(std::wstring(file, length))
+                                           : std::filesystem::path();
+#else
+    Dl_info info{};
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    return info.dli_fname;
+#endif
+}
+
+// Starts a process that does nothing for a minute and that nobody waits for, as a module's helper in the
+// background would be: its process id, or -1. On Windows it is this program, started suspended.
+inline long StartIdleProcess() {
+#if defined(_WIN32)
+    wchar_t program[MAX_PATH] = {};
+    if (::GetModuleFileNameW(nullptr, program, MAX_PATH) == 0)
+        return -1;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                          nullptr, nullptr, &startup, &started))
+        return -1;
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    return static_cast<long>(started.dwProcessId);
+#else
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::sleep(60);
+        ::_exit(0);
+    }
+    return pid;
+#endif
+}
+
+// Whether the process `pid` still runs.
+inline bool ProcessRuns(long pid) {
+#if defined(_WIN32)
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return false;
+    const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return runs;
+#else
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+#endif
 }
 
 // A library loaded for the length of a test.

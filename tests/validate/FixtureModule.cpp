@@ -14,10 +14,6 @@
 #include <RS/RS.hpp>
 #include <TestPlatform.hpp>
 
-#include <dlfcn.h>
-#include <pthread.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -29,7 +25,10 @@
 #include <stdexcept>
 #include <thread>
 
-#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+#if defined(FIXTURE_BLOCKS_SIGNALS)
+#include <pthread.h>
+#endif
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE) || defined(FIXTURE_RAISES_THREAD_PRIORITY)
 #include <windows.h>
 #endif
 
@@ -115,12 +114,10 @@ struct NoticeBoard {
 std::unique_ptr<NoticeBoard> board;
 
 #if defined(FIXTURE_CRASHES_AT_UNLOAD)
-// Says goodbye at unload through a pointer nobody set.
+// At unload an assertion of its own fails and ends the process with abort(). (Not a write through a null
+// pointer: Windows' loader catches that while a module detaches, and goes on.)
 struct Farewell {
-    ~Farewell() {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
+    ~Farewell() { std::abort(); }
 } farewell;
 #endif
 
@@ -137,18 +134,15 @@ GSErrCode Reported([[maybe_unused]] const char* what, GSErrCode code) {
 // opened anew each time, and the board rebuilt around the alert.
 void ShowNotice() {
 #if defined(FIXTURE_FORKS_CHILD)
-    if (fork() == 0) {
-        if (const char* file = std::getenv("QMR_FIXTURE_CHILD_PIDS"))
-            if (FILE* pids = std::fopen(file, "a")) {
-                std::fprintf(pids, "%d\n", static_cast<int>(getpid()));
-                std::fclose(pids);
-            }
-        sleep(60);
-        _exit(0);
-    }
+    const long helper = TestPlatform::StartIdleProcess();
+    if (const char* file = std::getenv("QMR_FIXTURE_CHILD_PIDS"); file != nullptr && helper > 0)
+        if (FILE* pids = std::fopen(file, "a")) {
+            std::fprintf(pids, "%ld\n", helper);
+            std::fclose(pids);
+        }
 #endif
 #if defined(FIXTURE_LEAKS_PER_COMMAND)
-    static_cast<void>(std::fopen("/dev/null", "r"));
+    static_cast<void>(std::fopen(TestPlatform::NullDevice, "r"));
 #endif
 #if defined(FIXTURE_CORRUPTS_ON_REENTRY)
     // The board goes before the alert and comes back after it: a message while the alert waits finds none.
@@ -193,6 +187,11 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32) {
         sigaddset(&interrupt, SIGINT);
         pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
     }
+#endif
+#if defined(FIXTURE_RAISES_THREAD_PRIORITY)
+    // On Windows: the refresh is to go first, and the calling thread stays ahead for good.
+    if (event == 0x00000002)
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
 #endif
 #if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
     // On Windows: standard output pointed at standard input's handle (a validator's child writes its output
@@ -317,9 +316,9 @@ GSErrCode Initialize(void*) {
 #endif
 #if defined(FIXTURE_CHANGES_WORKING_DIRECTORY)
     // Its files are found from its own folder.
-    Dl_info self{};
-    if (dladdr(reinterpret_cast<void*>(&OwnAddress), &self) != 0 && self.dli_fname != nullptr)
-        std::filesystem::current_path(std::filesystem::path(self.dli_fname).parent_path());
+    if (const std::filesystem::path self = TestPlatform::LibraryHolding(reinterpret_cast<void*>(&OwnAddress));
+        !self.empty())
+        std::filesystem::current_path(self.parent_path());
 #endif
 #if defined(FIXTURE_READS_HOST_TABLE_AFTER_RELEASE)
     // Initialised again after a release, it installs its handler through the table the host handed over.

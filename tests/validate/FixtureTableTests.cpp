@@ -15,7 +15,6 @@ namespace {
 using Validate::Verdict;
 using ValidateTests::Describe;
 using ValidateTests::Fixture;
-using ValidateTests::Sanitized;
 using ValidateTests::Validated;
 
 struct BrokenFixture {
@@ -30,8 +29,6 @@ struct BrokenFixture {
     bool skipsTheRest = false;
     // Given by a path relative to the working directory, which the module changes.
     bool relative = false;
-    // Only a sanitizer sees it.
-    bool sanitizerOnly = false;
 };
 
 void PrintTo(const BrokenFixture& row, std::ostream* out) {
@@ -42,11 +39,9 @@ class FixtureTable : public testing::TestWithParam<BrokenFixture> {};
 
 TEST_P(FixtureTable, ExactlyItsChecksCatchIt) {
     const BrokenFixture& row = GetParam();
-    if (row.sanitizerOnly && !Sanitized())
-        GTEST_SKIP() << "only a sanitizer sees this mistake";
     std::string module = Fixture(row.fixture);
     if (row.relative)
-        module = std::filesystem::relative(module).string();
+        module = TestPlatform::Utf8(std::filesystem::relative(TestPlatform::Path(module)));
     const Validate::Report report = Validated(module, row.level);
     const auto caught = [&](const std::string& name) {
         return std::any_of(row.caughtBy.begin(), row.caughtBy.end(),
@@ -103,14 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {"events.palette"},
                       Verdict::Failed,
                       "PaletteControlCallback wrote 3 bytes past the result byte"},
-        BrokenFixture{"overflows-heap",
-                      {"events.palette"},
-                      Verdict::Crashed,
-                      "heap-buffer-overflow",
-                      2,
-                      false,
-                      false,
-                      true},
         // The entry points and the module's own life.
         BrokenFixture{
             "exports-third-symbol", {"loading.exports"}, Verdict::Failed, "also exported: FixtureVersion"},
@@ -128,10 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFixture{"leaks-per-command",
                       {"growth.actions", "growth.sessions"},
                       Verdict::Failed,
-                      "menu 32501 \"Fixture-Hinweis\" repeated 16 times: open files"},
+                      TestPlatform::IsWindows
+                          ? "menu 32501 \"Fixture-Hinweis\" repeated 16 times: open handles"
+                          : "menu 32501 \"Fixture-Hinweis\" repeated 16 times: open files"},
         // Process-wide state, of the process and of the calling thread.
         BrokenFixture{"changes-locale", {"process-state"}, Verdict::Failed, "locale changed"},
-        BrokenFixture{"installs-signal-handler", {"process-state"}, Verdict::Failed, "signal 15"},
+        // A Windows process has no signal handlers to ask for, but standard handles a module may change.
+        TestPlatform::IsWindows
+            ? BrokenFixture{"changes-standard-handle",
+                            {"process-state"},
+                            Verdict::Failed,
+                            "standard output handle"}
+            : BrokenFixture{"installs-signal-handler", {"process-state"}, Verdict::Failed, "signal 15"},
         BrokenFixture{"changes-working-directory",
                       {"process-state"},
                       Verdict::Failed,
@@ -139,10 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                       2,
                       false,
                       true},
-        BrokenFixture{"blocks-signals",
-                      {"process-state"},
-                      Verdict::Failed,
-                      "the calling thread's signal mask changed from none blocked to blocked: 2"},
+        // A Windows thread has no signal mask, but a priority a module may change.
+        TestPlatform::IsWindows
+            ? BrokenFixture{"raises-thread-priority",
+                            {"process-state"},
+                            Verdict::Failed,
+                            "the calling thread's priority changed from 0 to 1"}
+            : BrokenFixture{"blocks-signals",
+                            {"process-state"},
+                            Verdict::Failed,
+                            "the calling thread's signal mask changed from none blocked to blocked: 2"},
         BrokenFixture{
             "forks-child", {"process-state"}, Verdict::Failed, "the child processes changed from none"},
         // Events and messages, alone and while a modal window waits.

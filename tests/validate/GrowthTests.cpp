@@ -1,5 +1,7 @@
 #include "checks/ResourceUsage.hpp"
 
+#include <Bench/ProcessResources.hpp>
+
 #include <TableRows.hpp>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,16 @@ Validate::UsageSamples Grown(std::int64_t ResourceUsage::*measure,
         usage.cyclesBefore.push_back(cycles);
     }
     return usage;
+}
+
+// `text` with the counts named as this system names them ("open handles" for "open files" on Windows).
+std::string InThisSystemsWords(std::string text) {
+    for (const auto& [posix, own] :
+         {std::pair{"open files", Bench::ProcessResources::OpenFilesName()},
+          std::pair{"mapped regions", Bench::ProcessResources::MappedRegionsName()}})
+        if (text.starts_with(posix))
+            text.replace(0, std::string(posix).size(), own);
+    return text;
 }
 
 } // namespace
@@ -68,6 +80,6 @@ TEST(ValidateGrowth, WhatGrowsInEverySegment) {
             (each.measure == &ResourceUsage::mappedRegions && !Validate::MappedRegionsJudged))
             EXPECT_FALSE(grown) << *grown;
         else
-            EXPECT_EQ(grown.value_or("nothing"), each.grown);
+            EXPECT_EQ(grown.value_or("nothing"), InThisSystemsWords(each.grown));
     }
 }

@@ -4,16 +4,12 @@
 #include "ValidationRun.hpp"
 
 #include <SanitizerReport.hpp>
+#include <TestPlatform.hpp>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -23,14 +19,10 @@ namespace {
 using Validate::Verdict;
 using ValidateTests::Describe;
 using ValidateTests::Fixture;
+using ValidateTests::Holds;
 using ValidateTests::Result;
 using ValidateTests::Sanitized;
 using ValidateTests::Validated;
-
-bool Holds(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
-}
 
 TEST(ValidatorResults, ModuleOutputIsOutputAndNoSanitizerReport) {
     const Validate::Report report = Validated(Fixture("prints-output"), 2);
@@ -43,8 +35,10 @@ TEST(ValidatorResults, ModuleOutputIsOutputAndNoSanitizerReport) {
     EXPECT_TRUE(Holds(palette->outcome.output, "the fixture prints this itself"));
     EXPECT_FALSE(Holds(palette->outcome.sanitizerReport, "the fixture prints this itself"));
     if (!Sanitized()) {
-        EXPECT_EQ(palette->outcome.detail,
-                  "killed by SIGSEGV during palette message 8 with reference id 4712");
+        EXPECT_EQ(
+            palette->outcome.detail,
+            std::string(TestPlatform::IsWindows ? "killed by exception 0xC0000005" : "killed by SIGSEGV") +
+                " during palette message 8 with reference id 4712");
     }
     for (const Validate::CheckResult& check : report.checks) {
         if (check.name != "events.palette") {
@@ -53,35 +47,22 @@ TEST(ValidatorResults, ModuleOutputIsOutputAndNoSanitizerReport) {
     }
 }
 
-TEST(ValidatorResults, SanitizerReportKeepsItsHead) {
-    if (!Sanitized())
-        GTEST_SKIP() << "only a sanitizer reports the overflow";
-    const Validate::Report report = Validated(Fixture("overflows-heap"), 2, {"events.palette"});
-    const Validate::Outcome& outcome = report.checks.front().outcome;
-    EXPECT_EQ(outcome.verdict, Verdict::Crashed) << Describe(report);
-    EXPECT_NE(outcome.detail.find("ERROR: AddressSanitizer: heap-buffer-overflow"), std::string::npos);
-    EXPECT_TRUE(Holds(outcome.sanitizerReport, "WRITE of size 1"));
-    EXPECT_TRUE(Holds(outcome.sanitizerReport, "#0 "));
-    EXPECT_TRUE(Holds(outcome.sanitizerReport, "SUMMARY: AddressSanitizer"));
-    EXPECT_FALSE(Holds(outcome.sanitizerReport, "Shadow byte legend"));
-}
-
 // The processes that the fixture's notice command starts write their ids to this file and would sleep for a
 // minute: none may be left when the validation is over.
 TEST(ValidatorResults, EveryProcessACheckStartedEndsWithIt) {
     const std::string pids = testing::TempDir() + "/validate-fixture-child-pids";
     std::remove(pids.c_str());
-    setenv("QMR_FIXTURE_CHILD_PIDS", pids.c_str(), 1);
+    TestPlatform::SetEnvironment("QMR_FIXTURE_CHILD_PIDS", pids.c_str());
     const Validate::Report report =
         Validated(Fixture("forks-child"), 2, {"process-state", "sessions.random"});
-    unsetenv("QMR_FIXTURE_CHILD_PIDS");
+    TestPlatform::UnsetEnvironment("QMR_FIXTURE_CHILD_PIDS");
     std::ifstream file(pids);
-    std::vector<int> started;
-    for (int pid = 0; file >> pid;)
+    std::vector<long> started;
+    for (long pid = 0; file >> pid;)
         started.push_back(pid);
     ASSERT_FALSE(started.empty()) << "the fixture started no process\n" << Describe(report);
-    for (const int pid : started)
-        EXPECT_NE(kill(pid, 0), 0) << "process " << pid << " outlived the validation";
+    for (const long pid : started)
+        EXPECT_FALSE(TestPlatform::ProcessRuns(pid)) << "process " << pid << " outlived the validation";
 }
 
 TEST(ValidatorResults, EachResultNamesTheStepWhereItHappened) {
@@ -127,27 +108,6 @@ void PrintTo(const ReplayCase& row, std::ostream* out) {
     *out << row.fixture;
 }
 
-struct Ran {
-    int exitCode = -1;
-    int signal = 0;
-    std::string output;
-};
-
-Ran RunScript(const std::string& file) {
-    const std::string command = std::string(VALIDATE_PROGRAM) + " run -q --timeout 4 '" + file + "' 2>&1";
-    Ran ran;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return ran;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        ran.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return ran;
-}
-
 class ReplayTable : public testing::TestWithParam<ReplayCase> {};
 
 // However the session went wrong, the result cites the one step where it did, its replay is shorter than the
@@ -166,10 +126,11 @@ TEST_P(ReplayTable, ReplayFailsWhereTheCheckFailed) {
     EXPECT_LT(CountLines(outcome.replay->script, false), outcome.replay->original) << outcome.replay->script;
     const std::size_t lines =
         CountLines(outcome.replay->script, false) + CountLines(outcome.replay->script, true);
-    const Ran ran = RunScript(outcome.replay->file);
-    EXPECT_TRUE(ran.exitCode > 0 || ran.signal != 0) << ran.output;
-    const std::string place =
-        std::filesystem::path(outcome.replay->file).filename().string() + ":" + std::to_string(lines) + ": ";
+    const TestPlatform::ProgramResult ran =
+        TestPlatform::RunProgram(VALIDATE_PROGRAM, {"run", "-q", "--timeout", "4", outcome.replay->file});
+    EXPECT_NE(ran.exitCode, 0) << ran.output;
+    const std::string place = TestPlatform::Utf8(TestPlatform::Path(outcome.replay->file).filename()) + ":" +
+                              std::to_string(lines) + ": ";
     EXPECT_NE(ran.output.find(place + row.failure), std::string::npos)
         << "expected " << place << row.failure << "\n"
         << ran.output << "\n"

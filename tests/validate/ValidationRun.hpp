@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ inline bool Sanitized() {
 #else
     return false;
 #endif
+}
+
+// Whether one of `lines` holds `part`.
+inline bool Holds(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 inline const Validate::CheckResult* Result(const Validate::Report& report, const std::string& check) {

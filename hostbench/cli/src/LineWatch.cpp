@@ -1,16 +1,10 @@
 #include "LineWatch.hpp"
 
-#include <unistd.h>
+#include "CrashWatch.hpp"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-// A sanitizer's runtime, where the program is built with one, calls this back as it ends the process after
-// its report.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace Cli {
 
@@ -22,36 +16,16 @@ std::atomic<const LineWatch*>& ActiveWatch() {
     return watch;
 }
 
-// The place of the line under way as the crash handler writes it: a signal handler may only copy bytes.
-struct CrashPlace {
-    char text[512] = "";
-};
+// The place of the line under way as a crash finds it.
 CrashPlace& PlaceForCrash() {
     static CrashPlace place;
     return place;
 }
 
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-// Takes the signals that end the process with a crash, where nothing (a sanitizer's runtime) has taken them.
-void HandleCrashes(void (*handler)(int)) {
-    for (const int signal : CrashSignals) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-            (current.sa_flags & SA_SIGINFO) != 0)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = handler;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
 [[noreturn]] void Fail(const std::string& place, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", place.c_str(), what.c_str());
     std::fflush(nullptr);
-    _exit(1);
+    std::_Exit(1);
 }
 
 } // namespace
@@ -60,9 +34,8 @@ LineWatch::LineWatch(Script::CommandSource& source, std::optional<std::chrono::m
     : source(source), limit(limit) {
     static const bool registered = std::atexit(&LineWatch::EndedByExit) == 0;
     static_cast<void>(registered);
-    HandleCrashes(&LineWatch::Crashed);
-    if (&__sanitizer_set_death_callback != nullptr)
-        __sanitizer_set_death_callback(&LineWatch::ReportedBySanitizer);
+    WatchCrashes(PlaceForCrash());
+    PlaceForCrash().watching = true;
     ActiveWatch() = this;
     if (limit)
         watcher = std::thread([this] { Watch(); });
@@ -70,6 +43,7 @@ LineWatch::LineWatch(Script::CommandSource& source, std::optional<std::chrono::m
 
 LineWatch::~LineWatch() {
     ActiveWatch() = nullptr;
+    PlaceForCrash().watching = false;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
@@ -111,23 +85,6 @@ void LineWatch::Watch() {
         }
         wake.wait_until(lock, deadline);
     }
-}
-
-void LineWatch::Crashed(int signal) {
-    // Only what a signal handler may do: write the bytes, then let the signal end the process as it would.
-    const char* place = PlaceForCrash().text;
-    const char* what = ": the module crashed while the line ran (";
-    const char* name = sigabbrev_np(signal);
-    for (const char* part : {place, what, "SIG", name != nullptr ? name : "?", ")\n"})
-        if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
-            break;
-    raise(signal);
-}
-
-void LineWatch::ReportedBySanitizer() {
-    if (ActiveWatch() != nullptr)
-        std::fprintf(stderr, "%s: the module crashed while the line ran (the sanitizer's report above)\n",
-                     PlaceForCrash().text);
 }
 
 void LineWatch::EndedByExit() {

@@ -1,8 +1,8 @@
 // While a script plays, what would end the run without a verdict is a failure at the line under way: the
 // module ending the process with exit() (which would leave with the module's code, 0 if it said so), a crash
-// (a signal that ends the process, or a sanitizer's report), and, with a limit, a line that
-// does not end within it (a module that hangs). Each prints the line's place and what happened; the process
-// leaves with 1, or with the signal.
+// (a signal or an exception that ends the process, or a sanitizer's report: CrashWatch.hpp), and, with a
+// limit, a line that does not end within it (a module that hangs). Each prints the line's place and what
+// happened; the process leaves with 1, or as the crash ends it.
 //
 // Threads: the watch's own thread looks at the time; everything else is the host's thread.
 #pragma once
@@ -37,8 +37,6 @@ private:
     // The line under way, in words for a failure: "x.qmr:12".
     std::string Place() const;
     static void EndedByExit();
-    static void Crashed(int signal);
-    static void ReportedBySanitizer();
     void SetPlace(std::string text);
 
     Script::CommandSource& source;

@@ -118,8 +118,8 @@ std::optional<std::string> ValidateCommand::Settle() {
     for (const std::string* report : {&jsonReport, &junitReport}) {
         const std::filesystem::path folder = Bench::PathFromUtf8(*report).parent_path();
         if (!report->empty() && !folder.empty() && !std::filesystem::is_directory(folder, error))
-            return "cannot write the report to " + Bench::Quoted(*report) + ": " + Bench::Quoted(Bench::Utf8(folder)) +
-                   " is no folder";
+            return "cannot write the report to " + Bench::Quoted(*report) + ": " +
+                   Bench::Quoted(Bench::Utf8(folder)) + " is no folder";
     }
     if (const auto missing = Validate::JUnitReportMissing(); missing && !junitReport.empty())
         return "--junit: " + *missing;

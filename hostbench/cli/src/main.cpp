@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     if (arguments.size() == 3 && arguments[1] == Validate::ChildFlag)
         Validate::RunAsChild(arguments[2]);
     std::vector<char*> argumentPointers;
+    argumentPointers.reserve(arguments.size());
     for (std::string& argument : arguments)
         argumentPointers.push_back(argument.data());
     CLI::App app{"qmr-host: loads Quillmere.apx as the host does and plays scripts against it.\n"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::vector<std::filesystem::path> paths;
+        paths.reserve(files.size());
         for (const std::string& file : files)
             paths.push_back(Bench::PathFromUtf8(file));
         if (lineSeconds > 0)

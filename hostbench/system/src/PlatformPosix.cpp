@@ -141,6 +141,14 @@ ProcessResources ProcessResources::Measure() {
     return resources;
 }
 
+const char* ProcessResources::OpenFilesName() {
+    return "open files";
+}
+
+const char* ProcessResources::MappedRegionsName() {
+    return "mapped regions";
+}
+
 std::u16string FoldCase(const char16_t* text, std::size_t length) {
     const auto units = static_cast<int32_t>(std::min<std::size_t>(length, INT32_MAX / 3));
     // Full folding can lengthen a text ("ß" becomes "ss"): at most three units for one.

@@ -11,6 +11,8 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <float.h>
 #include <malloc.h>
@@ -74,6 +76,52 @@ std::optional<std::filesystem::path> ModuleFile(HMODULE module) {
             return std::filesystem::path(name.substr(0, length));
         name.resize(name.size() * 2);
     }
+}
+
+// One entry of the system's table of handles (SystemHandleInformation).
+struct SystemHandle {
+    ULONG process;
+    UCHAR objectType;
+    UCHAR flags;
+    USHORT value;
+    void* object;
+    ACCESS_MASK access;
+};
+
+// The handles this process holds. GetProcessHandleCount knows; where it answers 0 (as wine 8 does), which no
+// running process could, this process's entries in the system's table of handles are counted instead.
+std::int64_t OpenHandles() {
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
+        return count;
+    using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (query == nullptr)
+        return 0;
+    constexpr ULONG SystemHandleInformation = 16;
+    constexpr LONG InfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<unsigned char> table(1 << 16);
+    LONG status = 0;
+    while ((status = query(SystemHandleInformation, table.data(), static_cast<ULONG>(table.size()),
+                           nullptr)) == InfoLengthMismatch &&
+           table.size() < (1u << 28))
+        table.resize(table.size() * 2);
+    if (status != 0)
+        return 0;
+    ULONG entries = 0;
+    std::memcpy(&entries, table.data(), sizeof entries);
+    // The entries follow the count at the alignment of a pointer.
+    const std::size_t first = sizeof(void*);
+    const DWORD self = GetCurrentProcessId();
+    std::int64_t own = 0;
+    for (ULONG index = 0; index < entries && first + (index + 1) * sizeof(SystemHandle) <= table.size();
+         ++index) {
+        SystemHandle entry{};
+        std::memcpy(&entry, table.data() + first + index * sizeof(SystemHandle), sizeof entry);
+        own += entry.process == self ? 1 : 0;
+    }
+    return own;
 }
 
 } // namespace
@@ -157,9 +205,7 @@ ProcessResources ProcessResources::Measure() {
         if (entry._useflag == _USEDENTRY)
             resources.heapBytes += static_cast<std::int64_t>(entry._size);
     }
-    DWORD handles = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &handles))
-        resources.openFiles = handles;
+    resources.openFiles = OpenHandles();
     const DWORD self = GetCurrentProcessId();
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPTHREAD, self);
     if (snapshot == INVALID_HANDLE_VALUE)
@@ -174,6 +220,14 @@ ProcessResources ProcessResources::Measure() {
         resources.threads += thread.th32OwnerProcessID == self ? 1 : 0;
     CloseHandle(snapshot);
     return resources;
+}
+
+const char* ProcessResources::OpenFilesName() {
+    return "open handles";
+}
+
+const char* ProcessResources::MappedRegionsName() {
+    return "loaded modules";
 }
 
 std::u16string FoldCase(const char16_t* text, std::size_t length) {

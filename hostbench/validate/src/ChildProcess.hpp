@@ -81,7 +81,8 @@ public:
 
     // Waits for the child to end (at once after End), ends whatever of its tree still runs, and says how the
     // child ended. Once. `treeEnded`: the child said it ended its own tree before it left (EndOwnTree); when
-    // it then left with exit code 0, nothing of its tree is looked for beyond its group.
+    // it then left with exit code 0, a side that has to search for what is left of a tree (POSIX: orphans
+    // adopted beyond the child's group) spares itself the search.
     ChildExit Reap(bool treeEnded = false);
 
     // Waits until one of `children` has something to read or has ended, or `most` has passed.

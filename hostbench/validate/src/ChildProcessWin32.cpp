@@ -13,6 +13,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +111,17 @@ std::wstring ChildEnvironment(const ChildStart& start) {
     for (const std::wstring& variable : variables)
         environment += variable + L'\0';
     return environment + L'\0';
+}
+
+// When the process started, in the system's ticks of 100 ns; 0 when it cannot tell.
+ULONGLONG StartTime(HANDLE process) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
 std::string HandleText(HANDLE handle) {
@@ -214,6 +226,33 @@ std::string ChildExit::Describe() const {
 
 std::filesystem::path ThisProgram() {
     return Bench::ProgramFile().value_or(std::filesystem::path());
+}
+
+std::vector<long> ChildrenOfThisProcess() {
+    std::vector<long> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return children;
+    const DWORD self = GetCurrentProcessId();
+    const ULONGLONG selfStarted = StartTime(GetCurrentProcess());
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        // The console host that the system starts for a console program without a console window (Windows
+        // since 7, and wine) is the system's, not the module's.
+        if (entry.th32ParentProcessID != self || _wcsicmp(entry.szExeFile, L"conhost.exe") == 0)
+            continue;
+        // A process keeps the id of a parent that has gone, which a later process may be given: only one
+        // started after this one can be its child.
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        const ULONGLONG started = process != nullptr ? StartTime(process) : 0;
+        Close(process);
+        if (started >= selfStarted)
+            children.push_back(static_cast<long>(entry.th32ProcessID));
+    }
+    CloseHandle(snapshot);
+    std::sort(children.begin(), children.end());
+    return children;
 }
 
 // ----- The parent's side
@@ -342,7 +381,8 @@ void ChildProcess::End() {
         TerminateJobObject(handles->job, EndedByParent);
 }
 
-ChildExit ChildProcess::Reap() {
+// The job ends the whole tree at once, whatever the child said of its own: `treeEnded` changes nothing here.
+ChildExit ChildProcess::Reap(bool /*treeEnded*/) {
     Handles& h = *handles;
     ChildExit exit;
     if (reaped || h.process == nullptr)

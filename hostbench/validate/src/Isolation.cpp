@@ -6,7 +6,6 @@
 #include "SanitizerReport.hpp"
 #include "TemporaryFolder.hpp"
 
-#include <Bench/Utf8Path.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

@@ -16,6 +16,11 @@ struct ProcessResources {
     std::int64_t threads = 0;
 
     static ProcessResources Measure();
+
+    // What openFiles and mappedRegions count, in words: "open files" and "mapped regions" (POSIX), "open
+    // handles" and "loaded modules" (Windows).
+    static const char* OpenFilesName();
+    static const char* MappedRegionsName();
 };
 
 // The processors this process may run on (taskset, or a Windows affinity mask, narrows them); at least 1.

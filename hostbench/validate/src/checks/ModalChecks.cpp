@@ -265,8 +265,7 @@ std::vector<NamedProject> Projects(int level) {
     projects.push_back(NamedProject{"the sample project", Bench::SampleProject(), true});
     // More combinations than a list box holds rows: a module may have to say so while it builds its windows.
     if (level >= 3)
-        projects.push_back(
-            NamedProject{"a project of 32768 combinations", LargeProject(3, 32768), false});
+        projects.push_back(NamedProject{"a project of 32768 combinations", LargeProject(3, 32768), false});
     return projects;
 }
 

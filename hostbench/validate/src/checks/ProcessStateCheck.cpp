@@ -60,12 +60,11 @@ void AddProcessStateChecks(std::vector<CheckDefinition>& checks) {
     checks.push_back(CheckDefinition{
         .name = "process-state",
         .proves = "Across loading, every subscribed event, the palette messages, every menu "
-                  "command, the release and the unload, the process's state (locale, signal "
-                  "handlers, environment, working directory, creation mask, limits, standard "
-                  "streams, C++ locale and stream formatting, new and terminate handlers, child "
-                  "processes, timers) and the calling thread's (floating-point mode, signal mask, "
-                  "locale, name, cancellation, processors, scheduling, alternate signal stack) "
-                  "stay as the host set them.",
+                  "command, the release and the unload, the process's state and the calling "
+                  "thread's stay as the host set them: the locale, the environment, the working "
+                  "directory, the standard streams, the C++ locale and stream formatting, the new "
+                  "and terminate handlers, the child processes, the floating-point mode, and the "
+                  "rest of what the system lets a module change (docs/validate.md lists it).",
         .run = ProcessState});
 }
 

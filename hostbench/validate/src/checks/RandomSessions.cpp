@@ -262,9 +262,11 @@ std::vector<std::string> WithProjectsBeside(std::vector<std::string> lines,
         const std::string file = command->args[0].text;
         if (file == "sample" || !std::filesystem::is_regular_file(Bench::PathFromUtf8(file)))
             continue;
-        const std::string name = Bench::Utf8(replay.stem()) + "-project-" + std::to_string(++copied) + ".json";
+        const std::string name =
+            Bench::Utf8(replay.stem()) + "-project-" + std::to_string(++copied) + ".json";
         std::error_code error;
-        std::filesystem::copy_file(Bench::PathFromUtf8(file), replay.parent_path() / Bench::PathFromUtf8(name),
+        std::filesystem::copy_file(Bench::PathFromUtf8(file),
+                                   replay.parent_path() / Bench::PathFromUtf8(name),
                                    std::filesystem::copy_options::overwrite_existing, error);
         line = line.substr(0, line.find_first_not_of(' ')) + "project open " + Script::Quote(name);
     }

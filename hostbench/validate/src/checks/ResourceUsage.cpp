@@ -42,8 +42,8 @@ std::optional<std::string> Growth(const UsageSamples& usage) {
         std::int64_t perCycle;
     } measures[] = {{"heap blocks", &ResourceUsage::heapBlocks, 0},
                     {"heap bytes", &ResourceUsage::heapBytes, smallestChunk},
-                    {"open files", &ResourceUsage::openFiles, 0},
-                    {"mapped regions", &ResourceUsage::mappedRegions, 0},
+                    {Bench::ProcessResources::OpenFilesName(), &ResourceUsage::openFiles, 0},
+                    {Bench::ProcessResources::MappedRegionsName(), &ResourceUsage::mappedRegions, 0},
                     {"threads", &ResourceUsage::threads, 0}};
     std::string grown;
     for (const auto& measure : measures) {
@@ -91,10 +91,12 @@ Repetition Repeat(int warmUp, int times, const std::function<std::optional<std::
 }
 
 std::string UsageWords(const ResourceUsage& usage) {
-    return std::to_string(usage.heapBlocks) + " heap blocks, " + std::to_string(usage.openFiles) +
-           " open files, " + std::to_string(usage.mappedRegions) +
-           (MappedRegionsJudged ? " mapped regions, " : " mapped regions (not judged: the sanitizer's), ") +
-           std::to_string(usage.threads) + " threads";
+    using Bench::ProcessResources;
+    return std::to_string(usage.heapBlocks) + " heap blocks, " + std::to_string(usage.openFiles) + " " +
+           ProcessResources::OpenFilesName() + ", " + std::to_string(usage.mappedRegions) + " " +
+           ProcessResources::MappedRegionsName() +
+           (MappedRegionsJudged ? ", " : " (not judged: the sanitizer's), ") + std::to_string(usage.threads) +
+           " threads";
 }
 
 } // namespace Validate

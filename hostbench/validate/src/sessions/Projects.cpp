@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace Validate {
 
@@ -38,16 +39,15 @@ Bench::Project FewLayers() {
     return project;
 }
 
-// Every seventh layer hidden, every eleventh locked, every thirteenth wireframe: a mix without a pattern
-// that a store could get right by accident.
+// Hidden, locked and wireframe layers in rhythms that meet only now and then: a mix that a store could not
+// get right by accident.
 GSFlags FlagsOfLayer(UInt32 number) {
+    const std::pair<UInt32, GSFlags> rhythms[] = {
+        {3, API_LayerFlag_Hidden}, {5, API_LayerFlag_Locked}, {8, API_LayerFlag_Wireframe}};
     GSFlags flags = 0;
-    if (number % 7 == 0)
-        flags |= API_LayerFlag_Hidden;
-    if (number % 11 == 0)
-        flags |= API_LayerFlag_Locked;
-    if (number % 13 == 0)
-        flags |= API_LayerFlag_Wireframe;
+    for (const auto& [every, flag] : rhythms)
+        if (number % every == 0)
+            flags |= flag;
     return flags;
 }
 
