@@ -193,8 +193,6 @@ std::vector<Service> EveryService() {
     };
 }
 
-} // namespace
-
 // The module's copy of the table lives as long as the process; each check of the state before any hand-over
 // runs in a fresh child process so that the order of the tests does not matter.
 TEST(AcapiDeathTest, EveryServiceAnswersMissingServiceBeforeTheHandOver) {
@@ -351,3 +349,5 @@ TEST(Acapi, TheEnumerationCallbackSeesEveryRecordAndTheHostsAnswerComesBack) {
     EXPECT_EQ(seen, (std::vector<API_AttributeIndex>{1, 2, 3}));
     EXPECT_EQ(enumeration.stopCode, NoError);
 }
+
+} // namespace

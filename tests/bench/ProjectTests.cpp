@@ -4,7 +4,7 @@
 #include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,8 +17,6 @@ namespace {
 API_LayerStat Stat(UInt16 flags, Int32 group) {
     return API_LayerStat{flags, 0, group};
 }
-
-} // namespace
 
 TEST(BenchProject, IndicesAreNeverGivenAgain) {
     Project project;
@@ -42,12 +40,13 @@ TEST(BenchProject, IndicesAreNeverGivenAgain) {
     EXPECT_EQ(project.AddCombinationFromLayers("Drei"), 3);
 }
 
-TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
-    struct Case {
-        const char* name;
-        GSErrCode expected;
-    };
-    const Case cases[] = {
+struct CombinationName {
+    const char* name;
+    GSErrCode expected;
+};
+
+std::vector<CombinationName> CombinationNames() {
+    return {
         {"ERDGESCHOSS", APIERR_NAMEINUSE},
         {"erdgeschoss", APIERR_NAMEINUSE},
         {"STRASSE", APIERR_NAMEINUSE},
@@ -56,24 +55,28 @@ TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
         {"Obergeschoss", NoError},
         {"", APIERR_BADPARS},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.name);
-        if (!TableRows::Selected(each.name))
-            continue;
-        Project project;
-        project.AddCombination("Erdgeschoss", {});
-        project.AddCombination("Straße", {});
-        const std::string before = ProjectToJson(project);
-        API_AttributeIndex index = 0;
-        EXPECT_EQ(project.CreateCombination(each.name, 0, 0, {}, &index), each.expected);
-        if (each.expected != NoError) {
-            EXPECT_EQ(index, 0);
-            EXPECT_EQ(ProjectToJson(project), before) << "a refused create changed the project";
-        } else {
-            EXPECT_EQ(index, 3);
-        }
+}
+
+class BenchProjectName : public testing::TestWithParam<CombinationName> {};
+
+TEST_P(BenchProjectName, CombinationNamesAreUniqueWithoutRegardToCase) {
+    const CombinationName& each = GetParam();
+    Project project;
+    project.AddCombination("Erdgeschoss", {});
+    project.AddCombination("Straße", {});
+    const std::string before = ProjectToJson(project);
+    API_AttributeIndex index = 0;
+    EXPECT_EQ(project.CreateCombination(each.name, 0, 0, {}, &index), each.expected);
+    if (each.expected != NoError) {
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(ProjectToJson(project), before) << "a refused create changed the project";
+    } else {
+        EXPECT_EQ(index, 3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, BenchProjectName, testing::ValuesIn(CombinationNames()),
+                         TestNames::ByMember<&CombinationName::name>());
 
 TEST(BenchProject, RenamingFollowsTheSameRuleButAllowsTheOwnNameInOtherCase) {
     Project project;
@@ -204,13 +207,14 @@ TEST(BenchProject, ModifyWritesTheRecordAsGiven) {
     EXPECT_EQ(project.ModifyCombination(2, &empty, 0, 0, nullptr), APIERR_BADPARS);
 }
 
-TEST(BenchProject, UserEditsRefuseWithAReasonAndChangeNothing) {
-    struct Case {
-        const char* edit;
-        std::function<void(Project&)> run;
-        const char* reason;
-    };
-    const Case cases[] = {
+struct RefusedEdit {
+    const char* edit;
+    std::function<void(Project&)> run;
+    const char* reason;
+};
+
+std::vector<RefusedEdit> RefusedEdits() {
+    return {
         {"rename a layer to another's name", [](Project& p) { p.RenameLayer(1, "DACH"); },
          "a layer named \"Dach\" exists already"},
         {"add a layer without a name", [](Project& p) { p.AddLayer(""); }, "a layer needs a name"},
@@ -227,21 +231,25 @@ TEST(BenchProject, UserEditsRefuseWithAReasonAndChangeNothing) {
         {"reserve an unknown combination", [](Project& p) { p.SetReserved(5, true); },
          "no layer combination with index 5"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.edit);
-        if (!TableRows::Selected(each.edit))
-            continue;
-        Project project = SmallProject();
-        const std::string before = ProjectToJson(project);
-        try {
-            each.run(project);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_NE(std::string(error.what()).find(each.reason), std::string::npos) << error.what();
-        }
-        EXPECT_EQ(ProjectToJson(project), before);
-    }
 }
+
+class BenchProjectEdit : public testing::TestWithParam<RefusedEdit> {};
+
+TEST_P(BenchProjectEdit, UserEditsRefuseWithAReasonAndChangeNothing) {
+    const RefusedEdit& each = GetParam();
+    Project project = SmallProject();
+    const std::string before = ProjectToJson(project);
+    try {
+        each.run(project);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find(each.reason), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ProjectToJson(project), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchProjectEdit, testing::ValuesIn(RefusedEdits()),
+                         TestNames::ByMember<&RefusedEdit::edit>());
 
 TEST(BenchProject, DeletingALayerDropsItsStatesAndDeletingTheCurrentCombinationLeavesNone) {
     Project project = SmallProject();
@@ -269,3 +277,5 @@ TEST(BenchProject, ALargeProjectForBenchmarksIsWellFormed) {
     EXPECT_LT(hidden, 1000u);
     EXPECT_EQ(ProjectToJson(ParseProject(ProjectToJson(project), "large.json")), ProjectToJson(project));
 }
+
+} // namespace
