@@ -15,6 +15,7 @@
 #include <RS/RS.hpp>
 
 #include <cstring>
+#include <optional>
 
 #ifndef QMR_VERSION
 #error "QMR_VERSION must name the add-on's version"
@@ -48,13 +49,13 @@ public:
     ModuleLifetime(const ModuleLifetime&) = delete;
     ModuleLifetime& operator=(const ModuleLifetime&) = delete;
 
-    // The host's context is opaque to the add-on: only whether it is held tells anything, at unload.
-    void HoldContext();
+    // The host's context is opaque to the add-on: only whether it is still held tells anything, at unload.
+    void HoldContext(void* context);
     void ForgetContext();
 
 private:
     ModuleFilePath moduleFilePath;
-    bool holdsContext = false;
+    std::optional<void*> hostContext; // from Initialize until ReleaseAddOn
 };
 
 // Any address inside the module tells the resource manager which module it is.
@@ -72,19 +73,18 @@ ModuleLifetime::~ModuleLifetime() {
         RSRemoveModuleImageCache(ResourceModule);
         ResourceModule = InvalidResModule;
     }
-    // A context still held means the host unloaded the module without ever releasing it.
-    if (holdsContext) {
+    // A context still held means the host unloaded the module without ever releasing it; the context goes
+    // with this object.
+    if (hostContext.has_value())
         DBPrintf("Abnormal add-on termination (\"%s\")\n", moduleFilePath.Utf8());
-        ForgetContext();
-    }
 }
 
-void ModuleLifetime::HoldContext() {
-    holdsContext = true;
+void ModuleLifetime::HoldContext(void* context) {
+    hostContext = context;
 }
 
 void ModuleLifetime::ForgetContext() {
-    holdsContext = false;
+    hostContext.reset();
 }
 
 ModuleLifetime moduleLifetime;
@@ -228,10 +228,10 @@ constexpr GSFlags PaletteControlWord =
     API_PaletteControl_Present | API_PaletteControl_Query | API_PaletteControl_KeepPlace |
     API_PaletteControl_MenuItem | API_PaletteControl_InFront | API_PaletteControl_Resize;
 
-GSErrCode Initialize(void* /*hostContext*/) noexcept {
+GSErrCode Initialize(void* hostContext) noexcept {
     if (!ACAPI_IsServiceTableHandedOver())
         return APIERR_NOTHANDEDOVER;
-    moduleLifetime.HoldContext();
+    moduleLifetime.HoldContext(hostContext);
     LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::PaletteMenu, MenuCommandHandler),
                          "ACAPI_Install_MenuHandler PALETTE");
     LogInitializeFailure(ACAPI_Install_MenuHandler(ResourceIds::SaveToLastUsedMenu, MenuCommandHandler),

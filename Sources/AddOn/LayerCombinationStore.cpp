@@ -3,10 +3,6 @@
 #include "AttributeRecords.hpp"
 #include "Errors.hpp"
 
-#include <GSRoot/CollationOrder.hpp>
-
-#include <algorithm>
-
 namespace {
 
 // A layer state holds 16 bits of flags: the low half of the layer's flag word is kept as it is, no bit
@@ -20,39 +16,19 @@ API_LayerStat StateOf(const API_Attribute& layer) {
     return state;
 }
 
-// A combination's stored count of layer entries is what its last store or create wrote down: the number of
-// layers then, and the best guess of their number now. A count no project reaches is no guess.
-UInt32 SizeHintFrom(Int32 storedCount) {
-    constexpr Int32 largestHint = 1 << 22;
-    return storedCount > 0 && storedCount <= largestHint ? static_cast<UInt32>(storedCount) : 0;
-}
-
 } // namespace
 
+// Every combination the host delivers is listed, none skipped; a failed enumeration lists none, so that no
+// caller ever shows part of the project's combinations as if they were all.
 GS::Array<LayerCombination> GetLayerCombinations() {
-    GS::Array<LayerCombination> combinations = FetchLayerCombinations();
-    SortByName(combinations);
-    return combinations;
-}
-
-GS::Array<LayerCombination> FetchLayerCombinations(UInt32 expectedCount) {
     GS::Array<LayerCombination> combinations;
-    combinations.Reserve(expectedCount);
     const GSErrCode result = HostEnumerateAttributes(API_LayerCombID, [&combinations](API_Attribute& record) {
-        combinations.Push(LayerCombination{record.header.index, *record.header.uniStringNamePtr,
-                                           record.layerComb.layerCount});
+        combinations.Push(LayerCombination{record.header.index, *record.header.uniStringNamePtr});
     });
     if (result != NoError)
         throw LCError();
+    combinations.Sort([](const LayerCombination& a, const LayerCombination& b) { return a.name < b.name; });
     return combinations;
-}
-
-// The host's library orders many names at once far faster than a sort that compares them pair by pair, in
-// the same order.
-void SortByName(GS::Array<LayerCombination>& combinations) {
-    GS::SortByCollation(combinations, [](const LayerCombination& combination) -> const GS::UniString& {
-        return combination.name;
-    });
 }
 
 GSErrCode CollectLayerStates(LayerStatTable& table) {
@@ -68,7 +44,7 @@ GSErrCode StoreLayerStates(API_AttributeIndex index) {
     if (result != NoError)
         return result;
 
-    LayerStatTable layerStates(SizeHintFrom(combination.layerComb.layerCount));
+    LayerStatTable layerStates;
     result = CollectLayerStates(layerStates);
     if (result != NoError)
         return result;
@@ -83,18 +59,11 @@ GSErrCode StoreLayerStates(API_AttributeIndex index) {
     return HostSetCurrentLayerCombination(&index);
 }
 
-UInt32 ExpectedLayerCount(const GS::Array<LayerCombination>& combinations) {
-    UInt32 expected = 0;
-    for (const LayerCombination& combination : combinations)
-        expected = std::max(expected, SizeHintFrom(combination.storedLayerCount));
-    return expected;
-}
-
-GSErrCode CreateLayerCombination(GS::UniString name, UInt32 expectedLayers) {
+GSErrCode CreateLayerCombination(GS::UniString name) {
     API_Attribute combination = ZeroedAttribute(API_LayerCombID);
     combination.header.uniStringNamePtr = &name;
 
-    LayerStatTable layerStates(expectedLayers);
+    LayerStatTable layerStates;
     GSErrCode result = CollectLayerStates(layerStates);
     if (result != NoError)
         return result;

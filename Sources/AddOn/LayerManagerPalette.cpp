@@ -25,6 +25,8 @@ constexpr Int16 PaletteShowReference = -32768;
 // Remembered together with the index 0; it can match no row, since rows belong to positive indices.
 constexpr const char* NoLastUsedName = "Custom";
 
+// Equal when both hold the same combinations in the same places: the same index and an equal name at
+// every position.
 bool SameInOrder(const GS::Array<LayerCombination>& a, const GS::Array<LayerCombination>& b) {
     if (a.GetSize() != b.GetSize())
         return false;
@@ -35,35 +37,12 @@ bool SameInOrder(const GS::Array<LayerCombination>& a, const GS::Array<LayerComb
     return true;
 }
 
-// Whether the host's combinations, in whatever order it delivered them, are those the list shows: the same
-// indices with the same names, each once. Sorted by name they would then be the list's own order (up to the
-// order among equal names, which is none), so an unchanged catalogue needs no sort.
-bool SameCombinations(const GS::Array<LayerCombination>& fetched, const GS::Array<LayerCombination>& shown) {
-    if (fetched.GetSize() != shown.GetSize())
-        return false;
-    GS::HashTable<API_AttributeIndex, UInt32> rowOfIndex(shown.GetSize());
-    for (UInt32 position = 0; position < shown.GetSize(); ++position)
-        rowOfIndex.Add(shown[position].index, position);
-    GS::Array<bool> matched;
-    matched.Reserve(shown.GetSize());
-    for (UInt32 position = 0; position < shown.GetSize(); ++position)
-        matched.Push(false);
-    for (const LayerCombination& combination : fetched) {
-        const UInt32* position = rowOfIndex.GetPtr(combination.index);
-        if (position == nullptr || matched[*position] || !(shown[*position].name == combination.name))
-            return false;
-        matched[*position] = true;
-    }
-    return true;
-}
-
 } // namespace
 
 LayerManagerPalette::LayerManagerPalette()
     : DG::Palette(ResourceModule, ResourceIds::PaletteDialog, ResourceModule, PaletteGuid),
       saveButton(*this, SaveButtonItem), combinationList(*this, CombinationListItem),
-      newButton(*this, NewButtonItem) {
-    ResetLastUsed();
+      newButton(*this, NewButtonItem), lastUsedIndex(0) {
     // Without its resource the palette would be an empty shell that the user could never see.
     if (GetId() == 0)
         throw PaletteError();
@@ -73,7 +52,10 @@ LayerManagerPalette::LayerManagerPalette()
     BeginEventProcessing();
 
     CombinationList::SetUpColumn(combinationList);
-    RefreshList();
+    // Nothing modal may be shown from here: while an alert waits the host goes on calling in, and a call
+    // that asks for the palette then would meet one half built. The palette tells of what it could not
+    // list once it exists (TellOfUnlistedCombinations).
+    unlistedTotal = RebuildIfChanged();
 }
 
 LayerManagerPalette::~LayerManagerPalette() {
@@ -83,25 +65,25 @@ LayerManagerPalette::~LayerManagerPalette() {
 }
 
 void LayerManagerPalette::RefreshList() {
-    // Most refreshes find as many combinations as the list shows.
-    GS::Array<LayerCombination> catalogue = FetchLayerCombinations(combinations.GetSize());
-    // A catalogue the list can hold whole is compared as it comes; a longer one only as far as it is listed.
-    UInt32 total = catalogue.GetSize();
-    if (total <= static_cast<UInt32>(DG::ListBox::MaxItemCount)) {
-        if (SameCombinations(catalogue, combinations))
-            return;
-        SortByName(catalogue);
-    } else {
-        SortByName(catalogue);
-        total = CombinationList::TrimToListable(catalogue);
-        if (SameInOrder(catalogue, combinations))
-            return;
-    }
+    CombinationList::ReportUnlisted(combinations.GetSize(), RebuildIfChanged());
+}
+
+// The catalogue comes sorted; an unchanged one leaves list, selection and scroll position alone. Returns
+// how many combinations the project holds when a rebuild could not list them all, else 0.
+UInt32 LayerManagerPalette::RebuildIfChanged() {
+    GS::Array<LayerCombination> catalogue = GetLayerCombinations();
+    const UInt32 total = CombinationList::TrimToListable(catalogue);
+    if (SameInOrder(catalogue, combinations))
+        return 0;
 
     ClearList();
     combinations = std::move(catalogue);
     FillRows();
-    CombinationList::ReportUnlisted(combinations.GetSize(), total);
+    return total > combinations.GetSize() ? total : 0;
+}
+
+void LayerManagerPalette::TellOfUnlistedCombinations() {
+    CombinationList::ReportUnlisted(combinations.GetSize(), std::exchange(unlistedTotal, 0));
 }
 
 void LayerManagerPalette::FillRows() {
@@ -246,11 +228,9 @@ void LayerManagerPalette::MoveItemsBy(Int16 horizontal, Int16 vertical) {
     CombinationList::FitColumn(combinationList);
 }
 
-// The new combination is listed from the next refresh that a project event brings, not from here. The listed
-// combinations tell how many layers it will likely hold.
+// The new combination is listed from the next refresh that a project event brings, not from here.
 void LayerManagerPalette::CreateCombination() {
-    NewLayerCombinationDialog dialog(ResourceModule, ResourceIds::NewCombinationDialog,
-                                     ExpectedLayerCount(combinations));
+    NewLayerCombinationDialog dialog(ResourceModule, ResourceIds::NewCombinationDialog);
     if (dialog.GetId() == 0)
         throw PaletteError();
     dialog.Invoke();
@@ -269,5 +249,6 @@ void LayerManagerPalette::MakeCurrent(Int16 row) {
 
 LayerManagerPalette& GetLayerManagerPalette() {
     static LayerManagerPalette palette;
+    palette.TellOfUnlistedCombinations();
     return palette;
 }

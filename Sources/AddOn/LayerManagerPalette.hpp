@@ -14,8 +14,8 @@ class LayerManagerPalette : public DG::Palette,
                             public DG::ListBoxObserver,
                             public DG::CompoundItemObserver {
 public:
-    // Built hidden. Throws PaletteError when its resource did not load, LCError when the combinations
-    // cannot be listed.
+    // Built hidden, showing nothing modal. Throws PaletteError when its resource did not load, LCError when
+    // the combinations cannot be listed.
     LayerManagerPalette();
     ~LayerManagerPalette() override;
 
@@ -23,6 +23,8 @@ public:
     // its selection alone. Throws LCError, leaving everything as it was, when they cannot be listed.
     void RefreshList();
     void ClearList();
+    // Tells the user, once, that the palette built could not list every combination; nothing otherwise.
+    void TellOfUnlistedCombinations();
 
     void ResetLastUsed();
     // Takes the project's current combination as the last-used one and selects its row; forgets the
@@ -46,6 +48,7 @@ private:
     void ButtonClicked(const DG::ButtonClickEvent& ev) noexcept override;
     void ListBoxDoubleClicked(const DG::ListBoxDoubleClickEvent& ev) noexcept override;
 
+    UInt32 RebuildIfChanged();
     void FillRows();
     void MoveItemsBy(Int16 horizontal, Int16 vertical);
     void CreateCombination();
@@ -59,8 +62,11 @@ private:
     API_AttributeIndex lastUsedIndex;
     GS::UniString lastUsedName;
     GS::Array<LayerCombination> combinations;
+    // The construction's refresh found more combinations than the list holds: their number, until told.
+    UInt32 unlistedTotal = 0;
 };
 
 // The one palette object, built hidden on first use and kept until the module is unloaded. A construction
-// that throws leaves no object behind; the next call tries again.
+// that throws leaves no object behind; the next call tries again. A call made while an alert of the palette
+// waits finds the palette whole.
 LayerManagerPalette& GetLayerManagerPalette();

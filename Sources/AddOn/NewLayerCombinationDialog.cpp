@@ -7,14 +7,14 @@
 
 namespace {
 
+constexpr Int16 NameLabelItem = 3;
 constexpr Int16 NameEditItem = 4;
 
 } // namespace
 
-NewLayerCombinationDialog::NewLayerCombinationDialog(GSResModule resModule, GSResID resId,
-                                                     UInt32 expectedLayers)
+NewLayerCombinationDialog::NewLayerCombinationDialog(GSResModule resModule, GSResID resId)
     : DG::ModalDialog(resModule, resId, resModule), okButton(*this, AcceptButtonItem),
-      cancelButton(*this, CancelButtonItem), nameEdit(*this, NameEditItem), expectedLayers(expectedLayers) {
+      cancelButton(*this, CancelButtonItem), nameLabel(*this, NameLabelItem), nameEdit(*this, NameEditItem) {
     AttachToAllItems(*this);
     Attach(*this);
 }
@@ -42,5 +42,5 @@ bool NewLayerCombinationDialog::CreateFromTypedName() {
         ShowAlert(AlertIds::NoNameEntered);
         return false;
     }
-    return ReportCreateResult(CreateLayerCombination(name, expectedLayers));
+    return ReportCreateResult(CreateLayerCombination(name));
 }

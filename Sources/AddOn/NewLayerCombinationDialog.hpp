@@ -9,8 +9,7 @@ class NewLayerCombinationDialog : public DG::ModalDialog,
                                   public DG::PanelObserver,
                                   public DG::CompoundItemObserver {
 public:
-    // `expectedLayers`: how many layers the new combination will likely hold (0: not known).
-    NewLayerCombinationDialog(GSResModule resModule, GSResID resId, UInt32 expectedLayers);
+    NewLayerCombinationDialog(GSResModule resModule, GSResID resId);
     ~NewLayerCombinationDialog() override;
 
 private:
@@ -22,6 +21,6 @@ private:
 
     DG::Button okButton;
     DG::Button cancelButton;
-    DG::TextEdit nameEdit; // item 3, the label "Name:", needs no object: nothing changes it
-    UInt32 expectedLayers;
+    DG::LeftText nameLabel;
+    DG::TextEdit nameEdit;
 };
