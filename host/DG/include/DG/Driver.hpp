@@ -21,12 +21,18 @@
 
 #include <GSRoot/Definitions.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace DG {
+class PanelObserver;
+class ItemObserver;
+} // namespace DG
 
 namespace DG::Driver {
 
@@ -261,6 +267,11 @@ public:
 // it. ListCallMark is the mark of the next call to be logged: the calls from now on.
 void SetListCallLogging(bool on);
 UInt64 ListCallMark();
+
+// How many panels, and how many items, `observer` is attached to right now. The links are two-way: a panel
+// or item that goes leaves every observer at once, so that none is left pointing at what is gone.
+std::size_t ObservedPanelCount(const PanelObserver& observer);
+std::size_t ObservedItemCount(const ItemObserver& observer);
 
 // Installs the listener (null: none) and returns the previous one. Not owned.
 Listener* SetListener(Listener* listener);
