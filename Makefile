@@ -15,6 +15,11 @@
 # Folders with a package-lock.json whose npm packages the tests need; install-deps runs `npm ci` in each.
 NPM_FOLDERS ?= tests/browser
 
+# ctest runs as many tests at once as this machine has processors: the test presets leave the count to
+# CTEST_PARALLEL_LEVEL, which a caller may set lower (CTEST_PARALLEL_LEVEL=2 make test).
+CTEST_PARALLEL_LEVEL ?= $(shell nproc)
+export CTEST_PARALLEL_LEVEL
+
 INSTALL_DEPS = tools/setup/install-deps $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
 WORKFLOWS = demo test asan clang bench package lint coverage
 
