@@ -297,6 +297,37 @@ TEST_P(BenchServicesStoredOrder, ModifyStoresTheTablesStatesByLayer) {
 INSTANTIATE_TEST_SUITE_P(, BenchServicesStoredOrder, testing::ValuesIn(StoredOrders()),
                          TestNames::ByMember<&StoredOrder::what>());
 
+// The definitions' reserved words belong to later versions of the host: a module that passes them set is
+// caught, whether it creates or modifies.
+class BenchServicesDefinitions : public testing::TestWithParam<Operation> {};
+
+TEST_P(BenchServicesDefinitions, WithReservedWordsSetAreAViolation) {
+    const Operation operation = GetParam();
+    RunningProbe probe(SmallProject());
+    API_LayerStatTable states = Table({{1, {API_LayerFlag_Hidden, 0, 4}}});
+    API_AttributeDefExt defs{};
+    defs.layerStats = &states;
+    defs.reserved[6] = &states;
+    GS::UniString name("Neu");
+    API_Attribute attribute = Request(API_LayerCombID, 2);
+    if (operation == Operation::CreateAttribute) {
+        attribute = Request(API_LayerCombID, 0, &name);
+        probe.Table().createAttribute(&attribute, &defs);
+    } else {
+        ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
+        probe.Table().modifyAttribute(&attribute, &defs);
+    }
+    EXPECT_EQ(probe.host.FirstViolation().value_or("(none)"),
+              std::string(OperationName(operation)) +
+                  " was given definitions whose reserved words are not zero");
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchServicesDefinitions,
+                         testing::Values(Operation::CreateAttribute, Operation::ModifyAttribute),
+                         [](const testing::TestParamInfo<Operation>& info) {
+                             return TestNames::Of(OperationName(info.param));
+                         });
+
 TEST(BenchServices, AnUnreservedCombinationOfASharedProjectStaysByteForByte) {
     RunningProbe probe(SmallProject());
     probe.host.GetProject().SetShared(true);
