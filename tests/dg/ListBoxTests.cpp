@@ -2,6 +2,8 @@
 // touched nothing.
 #include "DGTestSupport.hpp"
 
+#include <GSRoot/MemoryManager.hpp>
+
 #include <TestNames.hpp>
 
 namespace DGTest {
@@ -129,6 +131,18 @@ TEST_P(DGListBoxRows, RowOperations) {
 
 INSTANTIATE_TEST_SUITE_P(, DGListBoxRows, testing::ValuesIn(RowCases()),
                          TestNames::ByMember<&RowCase::name>());
+
+// The toolkit's own failure, injected: the nth AppendItem runs out of memory and leaves the list as it was;
+// the calls before and after it append.
+TEST_F(DGListBox, AnInjectedAppendFailureHitsTheNthCallAlone) {
+    FillRows(*list, {"A"});
+    DG::Driver::FailNthAppendItem(2);
+    list->AppendItem();
+    EXPECT_THROW(list->AppendItem(), GS::OutOfMemoryException);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    list->AppendItem();
+    EXPECT_EQ(list->GetItemCount(), 3);
+}
 
 TEST_F(DGListBox, SelectedItemIsSearchedFromTheStartItem) {
     FillRows(*list, {"A", "B", "C"});

@@ -31,6 +31,11 @@ void ResourceImageCache::Remove(GSResModule module) {
     images.erase(module);
 }
 
+std::size_t ResourceImageCache::Count() const {
+    std::lock_guard lock(mutex);
+    return images.size();
+}
+
 template <typename Match>
 const std::vector<std::uint8_t>* ResourceImageCache::FindLocked(GSResModule module, Match match) const {
     const auto image = images.find(module);
@@ -77,6 +82,10 @@ std::optional<std::vector<std::uint8_t>> ResourceImageCache::Copy(GSResModule mo
         return std::nullopt;
     const std::vector<std::uint8_t>* record = FindLocked(module, MatchById(type, id, language));
     return record == nullptr ? std::nullopt : std::optional(*record);
+}
+
+std::size_t OpenImageCount() {
+    return ResourceImageCache::Instance().Count();
 }
 
 } // namespace RS

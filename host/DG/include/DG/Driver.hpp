@@ -268,6 +268,11 @@ public:
 void SetListCallLogging(bool on);
 UInt64 ListCallMark();
 
+// A failure of the toolkit's own, for tests of a module that meets one: the `nth` AppendItem from now, on
+// whichever list, runs out of memory as <DG/Panel.hpp> allows (it throws GS::OutOfMemoryException and leaves
+// the list as it was). One call fails; 0 disarms.
+void FailNthAppendItem(UInt64 nth);
+
 // How many panels, and how many items, `observer` is attached to right now. The links are two-way: a panel
 // or item that goes leaves every observer at once, so that none is left pointing at what is gone.
 std::size_t ObservedPanelCount(const PanelObserver& observer);
