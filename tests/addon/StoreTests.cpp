@@ -276,6 +276,57 @@ TEST(AddOnStore, SurvivesAFailureAtEveryAllocationAndHostCall) {
     });
 }
 
+// The same through the layer manager dialog, whose store runs as its close is asked: a store that did not
+// finish, whatever failed in it, leaves the dialog open with the user's row selected, and the user is told.
+TEST(AddOnStore, FromTheDialogKeepsItOpenAtAFailureAtEveryAllocationAndHostCall) {
+    std::optional<User> user;
+    std::optional<StoreFixture> fixture;
+    std::optional<Int16> selectedAfter; // the row the dialog shows selected when it waits again
+    std::size_t from = 0;
+    RunUnderEveryFault({
+        "dialog store",
+        [&]() -> Bench::Host& {
+            user.reset();
+            fixture.reset();
+            fixture.emplace(60);
+            selectedAfter.reset();
+            user.emplace();
+            user->TolerateOutOfMemory();
+            return *fixture->host;
+        },
+        [&](Bench::Host& host, FaultSwitch& fault) {
+            user->Then([&] {
+                    Front().List().Select(2); // "Entwurf"
+                    from = host.GetTranscript().Size();
+                    fault.Arm();
+                })
+                .Click("Speichern")
+                .Then([&] {
+                    fault.Disarm();
+                    selectedAfter = Front().List().Selected();
+                    Front().ItemByText("Abbrechen").Click();
+                });
+            host.RunMenu(DialogMenu);
+        },
+        [&](Bench::Host& host, const InjectedFault& fault) {
+            const bool started = CountCalls(host, Operation::GetAttribute, from, "type 6") > 0;
+            const bool finished = host.GetProject().CurrentCombination() == fixture->office.draft;
+            if (!finished) {
+                EXPECT_EQ(selectedAfter, std::optional<Int16>(2))
+                    << "the dialog stays open with the row selected";
+            }
+            if (started && !finished) {
+                EXPECT_FALSE(user->Alerts().empty()) << "a store that did not finish is reported";
+            }
+            if (!fault.hit) {
+                EXPECT_TRUE(finished);
+            }
+            EXPECT_FALSE(WindowExists(LayerManagerId));
+            EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+        },
+    });
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Creating, through the palette's "Neu..." and the name dialog.
 
@@ -496,18 +547,20 @@ TEST(AddOnCatalogue, AnEmptyProjectListsNothing) {
 }
 
 // The same for a create through the name dialog: the combination either does not exist or holds every
-// layer's state, and a create that did not finish is reported.
+// layer's state, and a create that did not finish is reported and leaves the dialog open with the name typed.
 TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
     std::optional<User> user;
     std::optional<CreateFixture> fixture;
     std::vector<Bench::LayerState> statesNow;
     std::size_t from = 0;
+    std::optional<std::string> typedAfter; // the name the dialog shows when it waits again
     RunUnderEveryFault({
         "create",
         [&]() -> Bench::Host& {
             user.reset();
             fixture.reset();
             fixture.emplace(60);
+            typedAfter.reset();
             Bench::Host& host = *fixture->host;
             host.RunMenu(PaletteMenu);
             statesNow = StatesNow(host.GetProject());
@@ -524,6 +577,7 @@ TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
                 .Click("OK")
                 .Then([&] {
                     fault.Disarm();
+                    typedAfter = Front().Item(4).Text();
                     Front().ItemByText("Abbrechen").Click();
                 });
             host.AsUser([] { Palette().ItemByText("Neu...").Click(); });
@@ -540,6 +594,10 @@ TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
             const bool started = CountCalls(host, Operation::EnumerateAttributes, from, "type 1") > 0;
             const bool finished =
                 created != nullptr && host.GetProject().CurrentCombination() == created->index;
+            if (!finished) {
+                EXPECT_EQ(typedAfter, std::optional<std::string>("Werkplanung"))
+                    << "the dialog stays open with the name typed";
+            }
             if (started && !finished) {
                 EXPECT_FALSE(user->Alerts().empty()) << "a create that did not finish is reported";
             }
