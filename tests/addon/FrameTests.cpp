@@ -4,6 +4,7 @@
 #include "AddOnTestSupport.hpp"
 
 #include <GSRoot/MemoryManager.hpp>
+#include <RS/ResourceImage.hpp>
 #include <TestNames.hpp>
 #include <gtest/gtest.h>
 
@@ -344,6 +345,7 @@ TEST(AddOnMenuCommands, PaletteCommandTogglesThePaletteAndItsCheckMark) {
 
     EXPECT_EQ(host.RunMenu(PaletteMenu), 0);
     EXPECT_TRUE(Palette().IsVisible());
+    EXPECT_EQ(Palette().ShowArgument(), std::optional<Int16>(-32768)) << "shown where the user left it";
     EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 2u);
 
     EXPECT_EQ(host.RunMenu(PaletteMenu), 0);
@@ -400,9 +402,11 @@ TEST(AddOnUnload, RepeatedLoadingLeavesNothingBehind) {
     };
     cycle();
     const Int64 liveBefore = GS::MemoryManager::GetStatistics().liveAllocations;
+    const std::size_t imagesBefore = RS::OpenImageCount();
     for (int i = 0; i < 100; ++i)
         cycle();
     EXPECT_EQ(GS::MemoryManager::GetStatistics().liveAllocations, liveBefore);
+    EXPECT_EQ(RS::OpenImageCount(), imagesBefore) << "each module removed the resource image it opened";
     EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
 }
 
