@@ -4,6 +4,8 @@
 #include "AddOnTestSupport.hpp"
 #include "FaultSweep.hpp"
 
+#include <DG/DG.hpp>
+#include <RS/RS.hpp>
 #include <TestNames.hpp>
 #include <gtest/gtest.h>
 
@@ -311,6 +313,59 @@ TEST(AddOnPalette, AnyMessageCreatesThePaletteButOnlyForItsOwnReference) {
     EXPECT_EQ(Palette().List().Rows(), OfficeRows);
 }
 
+// The user's close does not undo the host's present: the host's resume shows the palette again, and the
+// menu item stays unchecked as the close left it.
+TEST(AddOnPalette, ClosedByTheUserAfterAPresentItComesBackAtAResumeUnchecked) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    host.SendEvent(RefreshEvent);
+    host.SendPaletteMessage(6);
+    host.AsUser([] { Palette().Close(); });
+    ASSERT_FALSE(Palette().IsVisible());
+    ASSERT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 0u);
+
+    host.SendPaletteMessage(3);
+
+    EXPECT_TRUE(Palette().IsVisible());
+    EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 0u);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// The host's resume and present bring up a hidden palette; one already on screen stays where it is among the
+// windows, behind a palette the user brought up after it.
+class AddOnPaletteShownAgain : public testing::TestWithParam<API_PaletteMessageID> {};
+
+TEST_P(AddOnPaletteShownAgain, AVisiblePaletteKeepsItsPlaceAmongTheWindows) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    host.SendEvent(RefreshEvent);
+    host.SendPaletteMessage(6); // shown, and to be shown again after a hide for a while
+    const DG::Driver::WindowRef ours = Palette();
+    const GSResModule resources = RSOpenResourceFile(ModulePath().c_str());
+    ASSERT_NE(resources, InvalidResModule);
+    {
+        DG::Palette another(resources, PaletteId, resources,
+                            GS::Guid("0F3C9A51-7D2E-4B86-A1C4-5E9B2D7F6A03"));
+        another.Show();
+        const DG::Driver::WindowRef theirs = DG::Driver::WindowRef::Front();
+        ASSERT_NE(theirs.Serial(), ours.Serial());
+
+        host.SendPaletteMessage(GetParam());
+
+        EXPECT_TRUE(ours.IsVisible());
+        EXPECT_EQ(DG::Driver::WindowRef::Front().Serial(), theirs.Serial())
+            << "the later palette stays in front";
+    }
+    RSRemoveModuleImageCache(resources);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteShownAgain,
+                         testing::Values(API_PaletteMessageID{3}, API_PaletteMessageID{6}),
+                         [](const testing::TestParamInfo<API_PaletteMessageID>& info) {
+                             return info.param == 3 ? "resume" : "present";
+                         });
+
 TEST(AddOnPalette, ClosedWhileVisibleItHidesAndKeepsItsState) {
     PaletteFixture fixture;
     Bench::Host& host = *fixture.host;
@@ -463,6 +518,36 @@ TEST(AddOnLastUsed, SelectsItsRowAtEveryTracking) {
     host.SendEvent(ForgetEvent);
     EXPECT_TRUE(list.Rows().empty());
     EXPECT_EQ(CountCalls(host, Operation::GetCurrentLayerCombination, from), 1u);
+}
+
+// A name that cannot be read ends the tracking before it reaches the list: the row selected stays selected.
+TEST(AddOnLastUsed, AFailedNameReadLeavesTheSelectionAlone) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    ASSERT_EQ(Palette().List().Selected(), 2);
+    host.GetProject().MakeCurrent(fixture.office.execution);
+    host.FailNext(Operation::GetAttribute, Failure);
+
+    host.SendEvent(TrackEvent);
+
+    EXPECT_EQ(Palette().List().Selected(), 2);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// Forgotten, the last-used combination matches no row: when the name of the one current next cannot be read,
+// its index is taken over without a name, and no later tracking of that index selects a row.
+TEST(AddOnLastUsed, AfterAResetAnIndexTakenOverWithoutItsNameSelectsNoRow) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    host.SendEvent(ForgetEvent);
+    host.FailNext(Operation::GetAttribute, Failure);
+    host.SendEvent(RefreshEvent); // the list comes back; "Entwurf" is current, its name is not read
+
+    host.SendEvent(TrackEvent); // the same index: its name is not read again
+
+    EXPECT_EQ(Palette().List().Rows(), OfficeRows);
+    EXPECT_EQ(Palette().List().Selected(), 0);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
 
 // ---------------------------------------------------------------------------------------------------------
