@@ -83,6 +83,11 @@ std::vector<CatalogueChange> CatalogueChanges() {
          {"Ausführung", "Bauantrag", "Entwurf", "Präsentation"},
          3,
          true},
+        {"another combination renamed in its place",
+         [](PaletteFixture& f) { f.Project().RenameCombination(f.office.presentation, "Plan"); },
+         {"Ausführung", "Entwurf", "Plan"},
+         2,
+         true},
         {"one deleted",
          [](PaletteFixture& f) { f.Project().DeleteCombination(f.office.execution); },
          {"Entwurf", "Präsentation"},
@@ -115,6 +120,32 @@ TEST_P(AddOnPaletteRefresh, RebuildsTheListWhenTheCatalogueChanged) {
 
 INSTANTIATE_TEST_SUITE_P(, AddOnPaletteRefresh, testing::ValuesIn(CatalogueChanges()),
                          TestNames::ByMember<&CatalogueChange::change>());
+
+// The toolkit runs out of memory at the k-th row the palette appends in a rebuild: rather than a list that
+// stores into the wrong combination, it is left with no row and no copy, and the next refresh fills it.
+class AddOnPaletteFailedRow : public testing::TestWithParam<UInt64> {};
+
+TEST_P(AddOnPaletteFailedRow, LeavesNoRowsAndTheNextRefreshFillsTheList) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    fixture.Project().AddCombinationFromLayers("Bauantrag");
+    DG::Driver::FailNthAppendItem(GetParam());
+
+    host.SendEvent(RefreshEvent);
+
+    DG::Driver::FailNthAppendItem(0);
+    EXPECT_TRUE(Palette().List().Rows().empty());
+    host.SendEvent(RefreshEvent);
+    EXPECT_EQ(Palette().List().Rows(),
+              (std::vector<std::string>{"Ausführung", "Bauantrag", "Entwurf", "Präsentation"}));
+    EXPECT_EQ(Palette().List().Selected(), 3);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteFailedRow, testing::Values(UInt64{1}, UInt64{2}, UInt64{4}),
+                         [](const testing::TestParamInfo<UInt64>& info) {
+                             return "row_" + std::to_string(info.param);
+                         });
 
 struct PaletteStore {
     const char* name;
@@ -823,5 +854,15 @@ TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysS
     host.RunMenu(DialogMenu);
     EXPECT_EQ(user.AlertIds(), (std::vector<Int16>{31022}));
     EXPECT_EQ(user.PendingActions(), 0u);
+
+    // A rename that keeps the combination's place among the listed ones changes the catalogue all the same.
+    const API_AttributeIndex renamed =
+        host.GetProject().FindCombination(GS::UniString("Kombination 00100"))->index;
+    host.GetProject().RenameCombination(renamed, "Kombination 00100a");
+    host.SendEvent(RefreshEvent);
+    const std::vector<std::string> rows = list.Rows();
+    ASSERT_EQ(rows.size(), listable);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kombination 00100a"), 1);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kombination 00100"), 0);
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
