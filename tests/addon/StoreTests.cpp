@@ -188,10 +188,7 @@ TEST_P(AddOnStoreCount, WritesEveryLayersStateWholeAndTheRecordAsRead) {
     StoreIntoCombinationWithCount(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(, AddOnStoreCount, testing::Values(9, -5, 2147483647),
-                         [](const testing::TestParamInfo<Int32>& info) {
-                             return TestNames::Of(std::to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(, AddOnStoreCount, testing::Values(9, -5, 2147483647), TestNames::ByNumber());
 
 // One enumeration and one write per store, however many layers; a project without layers writes an empty
 // table and is no error.
@@ -229,10 +226,7 @@ TEST_P(AddOnStoreLayerCount, WritesOneEntryPerLayerInOneCall) {
     EXPECT_TRUE(SameCombination(stored, expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(, AddOnStoreLayerCount, testing::Values(0u, 1u, 300u),
-                         [](const testing::TestParamInfo<UInt32>& info) {
-                             return std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(, AddOnStoreLayerCount, testing::Values(0u, 1u, 300u), TestNames::ByNumber());
 
 // Memory runs out at each allocation of a store in turn, and each of its host calls fails in turn: nothing
 // crashes, nothing escapes to the host, and the combination holds either what it held or the whole new set of
@@ -482,10 +476,7 @@ TEST_P(AddOnCreateCount, StoredCountsOfAnySizeCreateEveryLayersState) {
     EXPECT_EQ(created.layerCount, static_cast<Int32>(host.GetProject().Layers().size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(, AddOnCreateCount, testing::Values(1, -5, 2147483647),
-                         [](const testing::TestParamInfo<Int32>& info) {
-                             return TestNames::Of(std::to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(, AddOnCreateCount, testing::Values(1, -5, 2147483647), TestNames::ByNumber());
 
 // ---------------------------------------------------------------------------------------------------------
 // The catalogue, as the layer manager dialog lists it.
@@ -528,10 +519,7 @@ TEST_P(AddOnCatalogueRow, ListsByNameAndStoresIntoTheRowChosen) {
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
 
-INSTANTIATE_TEST_SUITE_P(, AddOnCatalogueRow, testing::Range(Int16{1}, Int16{8}),
-                         [](const testing::TestParamInfo<Int16>& info) {
-                             return std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(, AddOnCatalogueRow, testing::Range(Int16{1}, Int16{8}), TestNames::ByNumber());
 
 TEST(AddOnCatalogue, AnEmptyProjectListsNothing) {
     Bench::Host host;

@@ -2,6 +2,7 @@
 
 #include <GSRoot/MemoryManager.hpp>
 
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -94,9 +95,7 @@ TEST_P(MemoryManagerAlignment, AlignedBlocksHonourTheAlignment) {
 
 INSTANTIATE_TEST_SUITE_P(, MemoryManagerAlignment,
                          testing::Values(std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{4096}),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return std::to_string(info.param);
-                         });
+                         TestNames::ByNumber());
 
 TEST(MemoryManager, AlignmentsThatAreNoPowerOfTwoGiveNoBlock) {
     EXPECT_THROW(MemoryManager::AllocateAligned(100, 48), GS::OutOfMemoryException);

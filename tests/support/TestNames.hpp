@@ -133,4 +133,12 @@ struct ByMember {
     }
 };
 
+// The name generator for a table of numbers: "-5" becomes "_5".
+struct ByNumber {
+    template <class Number>
+    std::string operator()(const testing::TestParamInfo<Number>& info) const {
+        return Of(std::to_string(info.param));
+    }
+};
+
 } // namespace TestNames
