@@ -3,12 +3,16 @@
 // makes one from the other, and TestNames::ByMember is the name generator of INSTANTIATE_TEST_SUITE_P for a
 // table whose rows hold their name in a member:
 //
+//     class AddOnStoreResult : public testing::TestWithParam<StoreResult> {};
+//     TEST_P(AddOnStoreResult, ReturnsTheFirstFailingHostCall...) { const StoreResult& c = GetParam(); ... }
 //     INSTANTIATE_TEST_SUITE_P(, AddOnStoreResult, testing::ValuesIn(StoreResults()),
 //                              TestNames::ByMember<&StoreResult::name>());
 //
-// Each row is then a test of its own, "AddOnStoreResult.ReportsTheHostsAnswer/write_fails", which ctest
-// lists and --gtest_filter picks. Two rows whose names come out alike stop the test program at its start
-// (GoogleTest refuses duplicate names), so that a table cannot hide a row behind another.
+// Each row is then a test of its own, "AddOnStoreResult.ReturnsTheFirstFailingHostCall.../write_fails", which
+// ctest lists, runs beside the others and picks with -R, as --gtest_filter does. The instantiation has no
+// name of its own, so that the test's name starts with its suite's. Two rows whose names come out alike stop
+// the test program at its start (GoogleTest refuses duplicate names), so that a table cannot hide a row
+// behind another.
 #pragma once
 
 #include <gtest/gtest.h>
