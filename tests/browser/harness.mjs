@@ -1,5 +1,6 @@
 // What the browser tests share: qmr-host serve on 127.0.0.1, started and stopped by the test, and Debian's
 // chromium driven by playwright-core, with a fresh profile and every request outside the server blocked.
+import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -116,6 +117,15 @@ export async function openBrowser({ playwright, chromium }, address) {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// The end of a test file: the browser closed, the server stopped by the end of its input and ended well, and
+// no page had an error.
+export async function closeCleanly(browser, server) {
+  await browser?.close();
+  const ended = await server?.stop();
+  assert.deepEqual(ended, { code: 0, signal: null }, server?.output());
+  assert.deepEqual(browser?.problems, []);
 }
 
 // qmr-host run on a script: its exit code and output.

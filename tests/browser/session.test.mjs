@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { openBrowser, prerequisites, runScript, sourceDir, startServer, temporaryFolder } from "./harness.mjs";
+import { closeCleanly, openBrowser, prerequisites, runScript, sourceDir, startServer, temporaryFolder } from "./harness.mjs";
 
 const tools = await prerequisites();
 let server;
@@ -23,12 +23,7 @@ before(async () => {
   page = browser.page;
 });
 
-after(async () => {
-  await browser?.close();
-  const ended = await server?.stop();
-  assert.deepEqual(ended, { code: 0, signal: null }, server?.output());
-  assert.deepEqual(browser?.problems, []);
-});
+after(() => closeCleanly(browser, server));
 
 test("the page shows the host's project and menus", { timeout: 30000 }, async () => {
   await page.goto(await server.address);

@@ -26,6 +26,9 @@ std::vector<FailedLoad> FailedLoads() {
         {"missing", true, MissingId, "dialog resource 31099 not found"},
         {"malformed", true, MalformedDialogId, "dialog resource 31004 is malformed"},
         {"wrong kind", true, PaletteAsModalId, "dialog resource 31003 is a palette, not a modal dialog"},
+        {"too large", true, OversizedDialogId,
+         "dialog resource 31005 is 4001 x 100 dialog units, larger than the toolkit lays out (4000 a side at "
+         "most)"},
         {"no module", false, DialogId, "dialog resource 31001 not found"},
     };
 }

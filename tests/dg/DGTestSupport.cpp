@@ -76,6 +76,8 @@ GSResModule OpenTestModule() {
         {RS::DialogType, NameDialogId, RS::WriteDialogResource(NameDialogTemplate())},
         {RS::DialogType, PaletteAsModalId, RS::WriteDialogResource(PaletteTemplate())},
         {RS::DialogType, MalformedDialogId, Garbage()},
+        {RS::DialogType, OversizedDialogId,
+         RS::WriteDialogResource({RS::DialogKind::Modal, true, true, 4001, 100, "Zu breit", {}})},
         {RS::AlertType, PlainAlertId,
          RS::WriteAlertResource(
              AlertOf("Quillmere - Fehler", "Bitte eine Ebenenkombination auswählen!", "", "OK"))},

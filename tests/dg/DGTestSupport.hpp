@@ -27,6 +27,7 @@ constexpr Int16 NameDialogId =
     31002; // "Neue Ebenenkombination" modal, fixed size: 1 OK, 2 Abbrechen, 3 text, 4 edit
 constexpr Int16 PaletteAsModalId = 31003;  // a palette resource, for a modal dialog of the wrong kind
 constexpr Int16 MalformedDialogId = 31004; // a "GSDG" record whose bytes are no dialog
+constexpr Int16 OversizedDialogId = 31005; // a modal dialog wider than the toolkit lays out
 constexpr Int16 MissingId = 31099;         // no resource at all
 
 constexpr Int16 PlainAlertId = 31018; // "Quillmere - Fehler" / "Bitte eine Ebenenkombination auswählen!" / OK

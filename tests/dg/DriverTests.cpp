@@ -83,6 +83,14 @@ std::vector<RefusalCase> RefusalCases() {
          "cannot resize modal dialog 31002 \"Neue Ebenenkombination\": its width is fixed"},
         {"shrinking below nothing", nothing, 0, [](World& w) { w.paletteRef.Resize(-161, 0); },
          "cannot resize " + palette + ": it would be smaller than nothing"},
+        {"growing beyond what the toolkit lays out", nothing, 0,
+         [](World& w) { w.paletteRef.Resize(32767, 1); },
+         "cannot resize " + palette +
+             ": it would be 32927 x 251, and the toolkit lays out no window larger than 4000 x 4000 (resize "
+             "3840 "
+             "1 at most)"},
+        {"selecting in a hidden palette", [](World& w) { w.palette->Hide(); }, 0,
+         [](World& w) { w.paletteRef.List().Select(1); }, "cannot select in " + palette + ": it is hidden"},
         {"a label that is not there", nothing, 0, [](World& w) { w.paletteRef.ItemByText("OK").Click(); },
          palette + " has no item showing \"OK\""},
         {"a list where there is none", nothing, NameDialogId,

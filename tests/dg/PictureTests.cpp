@@ -274,8 +274,8 @@ TEST_F(DGPicture, ThePngIsTheWindowAtTheScaleWithItsItemsWhereTheyAre) {
     const WindowRef ref = WindowRef::ById(PaletteId);
     ref.List().Select(2);
     const WindowModel model = ref.Model();
-    const DG::Driver::Size outer = DG::Driver::FramedSize(model);
-    EXPECT_EQ(outer, (DG::Driver::Size{162, 268})) << "a border of 1 and a palette title bar of 16";
+    const DG::Driver::Extent outer = DG::Driver::FramedSize(model);
+    EXPECT_EQ(outer, (DG::Driver::Extent{162, 268})) << "a border of 1 and a palette title bar of 16";
 
     const double scale = 2.5;
     const Pixels pixels(DG::Driver::ToPng(DrawWindow(model, {scale})));
@@ -328,6 +328,21 @@ TEST_F(DGPicture, AnIdPrefixGoesBeforeEveryIdAndEveryReferenceToOne) {
                 << error.what();
         }
     }
+}
+
+// The largest window the toolkit lays out, with its frame, is drawn at its size at every scale.
+TEST_F(DGPicture, TheLargestWindowIsDrawnAtItsSize) {
+    const std::unique_ptr<TestPalette> palette = ShownPalette(Combinations);
+    const WindowRef ref = WindowRef::ById(PaletteId);
+    const DG::Driver::Size size = ref.Model().size;
+    ref.Resize(Int16(DG::Driver::MaxWindowSide - size.width), Int16(DG::Driver::MaxWindowSide - size.height));
+    const WindowModel model = ref.Model();
+    EXPECT_EQ(DG::Driver::FramedSize(model), (DG::Driver::Extent{4002, 4018}));
+    const DG::Driver::Picture picture = DrawWindow(model, {DG::Driver::MaxScale});
+    EXPECT_EQ(picture.width, 32016);
+    EXPECT_EQ(picture.height, 32144);
+    EXPECT_NE(picture.svg.find("viewBox=\"0 0 4002 4018\""), std::string::npos);
+    EXPECT_NE(picture.svg.find("<rect x=\"0\" y=\"0\" width=\"4002\" height=\"4018\""), std::string::npos);
 }
 
 TEST_F(DGPicture, RefusesAScaleOutOfRangeAndAFileItCannotWrite) {

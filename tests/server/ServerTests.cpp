@@ -1,6 +1,8 @@
 // qmr-host serve's JSON API, spoken over HTTP on 127.0.0.1 to a server that runs the real module. The server
 // runs on the test's thread, as on the host's user-interface thread; the requests come from another thread,
 // as from the page.
+#include "ServedOptions.hpp"
+
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Script/Runner.hpp>
@@ -51,13 +53,6 @@ private:
 
     httplib::Client client;
 };
-
-Server::ServeOptions Options() {
-    Server::ServeOptions options;
-    options.module = QMR_MODULE_PATH;
-    options.moduleGiven = true;
-    return options;
-}
 
 // Serves on this thread while `steps` run on another with a page of their own; then stops the server.
 // Returns what Run() returned.
@@ -123,7 +118,7 @@ Script::RunResult Replay(const std::string& script) {
 
 TEST(ServedSession, StoresFromThePaletteAndSavesAScriptThatReplaysToTheSameEnd) {
     std::string script;
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         const Answer start = page.Get("/api/state");
         ASSERT_EQ(start.status, 200) << start.text;
         EXPECT_TRUE(start.body["module"]["running"]);
@@ -182,7 +177,7 @@ TEST(ServedSession, StoresFromThePaletteAndSavesAScriptThatReplaysToTheSameEnd) 
 
 TEST(ServedSession, AModalDialogTakesItsStepsFromRequestsAndBlocksTheRest) {
     std::string script;
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         page.Act("menu", {{"menu", 32500}});
         const Answer opened = page.Act("user", {{"action", "click"}, {"window", 31000}, {"item", 3}});
         ASSERT_EQ(opened.status, 200) << opened.text;
@@ -240,7 +235,7 @@ int SelectedRow(const json& window) {
 // steps of a modal dialog; the saved script presses them again.
 TEST(ServedSession, KeysActInTheFrontWindowAndAreRefusedWhereTheToolkitIgnoresThem) {
     std::string script;
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         page.Act("menu", {{"menu", 32500}});
         const Answer down = page.Act("user", Key("down"));
         ASSERT_EQ(down.status, 200) << down.text;
@@ -294,6 +289,92 @@ TEST(ServedSession, KeysActInTheFrontWindowAndAreRefusedWhereTheToolkitIgnoresTh
         << script;
     const Script::RunResult replayed = Replay(script);
     EXPECT_TRUE(replayed.passed) << replayed.failure << "\n" << script;
+}
+
+std::string ViewOf(const json& state, int id) {
+    const json* window = Window(state, id);
+    return window != nullptr ? window->at("view").get<std::string>() : "";
+}
+
+// Two pages on one session: the one that acted last is behind the other. What it asks of a row, a button or a
+// window it shows as it was is refused with 409 and done nowhere; asked again with what is there now, it is
+// done. The version the state comes with tells a page that it is behind.
+TEST(ServedSession, ARequestMadeAgainstAViewThatIsGoneIsRefusedAndNothingIsDone) {
+    Serve(TestServeOptions(), [&](Page& page) {
+        const json behind = page.Act("menu", {{"menu", 32500}}).State();
+        const json& palette = *Window(behind, 31000);
+        const int upper = RowOf(palette, "Obergeschoss");
+        const std::uint64_t version = behind["version"];
+        EXPECT_EQ(page.Get("/api/version").body["version"], version);
+
+        // The other page creates "Aaa" and lets the palette list it: every row below moves down by one.
+        page.Act("user",
+                 {{"action", "click"}, {"window", 31000}, {"item", 3}, {"view", ViewOf(behind, 31000)}});
+        page.Act("user", {{"action", "type"}, {"window", 31002}, {"text", "Aaa"}});
+        page.Act("user", {{"action", "click"}, {"window", 31002}, {"item", 1}});
+        const Answer refreshed = page.Act("event", {{"event", "open-project"}});
+        EXPECT_GT(page.Get("/api/version").body["version"].get<std::uint64_t>(), version);
+        EXPECT_EQ(refreshed.State()["version"], page.Get("/api/version").body["version"]);
+        ASSERT_EQ(RowOf(*Window(refreshed.State(), 31000), "Obergeschoss"), upper + 1);
+
+        const Answer row = page.Act("user", {{"action", "select"},
+                                             {"window", 31000},
+                                             {"row", upper},
+                                             {"text", "Obergeschoss"},
+                                             {"view", ViewOf(behind, 31000)}});
+        EXPECT_EQ(row.status, 409);
+        EXPECT_TRUE(row.body["stale"]);
+        const Answer rowOnly = page.Act(
+            "user",
+            {{"action", "double-click"}, {"window", 31000}, {"row", upper}, {"text", "Obergeschoss"}});
+        EXPECT_EQ(rowOnly.Error(), "row " + std::to_string(upper) +
+                                       " of palette 31000 \"Quillmere\" shows \"Möblierungsplan\" now, not "
+                                       "\"Obergeschoss\" as on the page, so nothing was done");
+        const Answer button = page.Act(
+            "user", {{"action", "click"}, {"window", 31000}, {"item", 1}, {"view", ViewOf(behind, 31000)}});
+        EXPECT_EQ(button.Error(),
+                  "palette 31000 \"Quillmere\" has changed since the page showed it, so nothing was done");
+        const Answer gone = page.Act("user", {{"action", "close"}, {"window", 31002}, {"view", "0"}});
+        EXPECT_EQ(gone.status, 409);
+        EXPECT_NE(gone.Error().find("window 31002 is no longer on screen"), std::string::npos) << gone.text;
+
+        const json now = page.Get("/api/state").body;
+        EXPECT_EQ(now["project"]["current"], "Aaa") << "the new one, and the double click was not done";
+        EXPECT_EQ(now["changes"].size(), 1U) << "only the creation wrote a combination";
+        const Answer again = page.Act("user", {{"action", "double-click"},
+                                               {"window", 31000},
+                                               {"row", upper + 1},
+                                               {"text", "Obergeschoss"},
+                                               {"view", ViewOf(now, 31000)}});
+        EXPECT_EQ(again.status, 200) << again.text;
+        EXPECT_EQ(again.State()["project"]["current"], "Obergeschoss");
+        const std::string script = page.Get("/api/script").text;
+        EXPECT_EQ(script.find("select \"Möblierungsplan\""), std::string::npos) << script;
+        EXPECT_EQ(script.find("click \"Möblierungsplan\""), std::string::npos) << script;
+        EXPECT_EQ(script.find("# not done"), std::string::npos)
+            << "a refused request is no step of the session";
+    });
+}
+
+// The largest size the toolkit lays out is drawn, in the page's state and as PNG; a larger one is refused
+// with the largest.
+TEST(ServedSession, ResizesThePaletteToTheLargestSizeAndDrawsIt) {
+    Serve(TestServeOptions(), [&](Page& page) {
+        page.Act("menu", {{"menu", 32500}});
+        const Answer beyond =
+            page.Act("user", {{"action", "resize"}, {"window", 31000}, {"dh", 32767}, {"dv", 0}});
+        EXPECT_EQ(beyond.status, 409);
+        EXPECT_NE(beyond.Error().find("(resize 3840 0 at most)"), std::string::npos) << beyond.Error();
+        const Answer largest =
+            page.Act("user", {{"action", "resize"}, {"window", 31000}, {"dh", 3840}, {"dv", 3750}});
+        ASSERT_EQ(largest.status, 200) << largest.text;
+        const json& palette = *Window(largest.State(), 31000);
+        EXPECT_EQ(palette["size"], json::parse(R"({"width": 4000, "height": 4000})"));
+        EXPECT_NE(palette["svg"].get<std::string>().find("viewBox=\"0 0 4002 4018\""), std::string::npos);
+        const Answer picture = page.Get("/api/picture?window=31000");
+        EXPECT_EQ(picture.status, 200) << picture.text;
+        EXPECT_EQ(picture.text.substr(1, 3), "PNG");
+    });
 }
 
 struct BadRequest {
@@ -372,7 +453,7 @@ TEST(ServedSession, BadRequestsGetClearErrorsAndLeaveTheSessionUnharmed) {
          403,
          "is not this server's page"},
     };
-    Serve(Options(), [&](Page& page) {
+    Serve(TestServeOptions(), [&](Page& page) {
         for (const BadRequest& request : requests) {
             SCOPED_TRACE(request.name);
             const Answer answer = std::string(request.method) == "GET"
@@ -408,7 +489,7 @@ TEST(ServedSession, OpensProjectsFromTheCommandLineListAndSavesOnlyWhereItSays) 
     const std::filesystem::path small = folder / "small.json";
     std::ofstream(small) << R"({"layers": [{"name": "Wände"}, {"name": "Dach", "flags": ["hidden"]}],
         "combinations": [{"name": "Alles", "states": [{"layer": "Wände"}, {"layer": "Dach"}]}]})";
-    Server::ServeOptions options = Options();
+    Server::ServeOptions options = TestServeOptions();
     options.projects = {std::filesystem::path(QMR_SOURCE_DIR) / "examples/office.json", small};
     options.saveTo = folder / "saved.json";
     Serve(options, [&](Page& page) {
@@ -432,7 +513,7 @@ TEST(ServedSession, OpensProjectsFromTheCommandLineListAndSavesOnlyWhereItSays) 
 
 TEST(ServedSession, StopsWhileADialogWaitsAndUnloadsTheModule) {
     std::ostringstream transcript;
-    Server::ServeOptions options = Options();
+    Server::ServeOptions options = TestServeOptions();
     options.transcript = &transcript;
     Serve(options, [](Page& page) { EXPECT_TRUE(page.Act("menu", {{"menu", 32502}}).State()["modal"]); });
     EXPECT_NE(transcript.str().find("modal dialog 31001 \"Quillmere\" still open: no user action left"),

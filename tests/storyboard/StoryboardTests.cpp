@@ -4,13 +4,16 @@
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <DG/Picture.hpp>
+#include <Script/Lexer.hpp>
 #include <Script/Runner.hpp>
 #include <Storyboard/Recorder.hpp>
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -180,6 +183,93 @@ TEST_F(StoryboardTest, ThePictureCommandSaysWhatIsWrongWithItsFile) {
     EXPECT_EQ(runner.Run(source).failure, "t.qmr:4: cannot write the picture to " +
                                               (folder / "missing" / "palette.gif").string() +
                                               ": the file name must end in .svg or .png");
+}
+
+// The code points of a UTF-8 text; nothing when it is not UTF-8.
+std::optional<std::u32string> CodePoints(const std::string& text) {
+    std::u32string points;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC2 ? 2
+                                                  : 0;
+        if (length == 0 || at + length > text.size())
+            return std::nullopt;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            point = (point << 6) | (next & 0x3F);
+        }
+        points += point;
+        at += length;
+    }
+    return points;
+}
+
+// tinyxml2 checks that the document is well formed, not that it holds only the characters XML allows: this
+// is the first character, or character reference, that XML 1.0 does not allow, or nothing.
+std::optional<std::string> FirstForbiddenCharacter(const std::string& xml) {
+    const auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    const std::optional<std::u32string> text = CodePoints(xml);
+    if (!text)
+        return "a byte that is not UTF-8";
+    for (std::size_t at = 0; at < text->size(); ++at) {
+        if (!allowed((*text)[at]))
+            return "U+" + std::to_string(unsigned((*text)[at])) + " at " + std::to_string(at);
+    }
+    for (std::size_t at = xml.find("&#"); at != std::string::npos; at = xml.find("&#", at + 1)) {
+        const bool hex = xml.compare(at + 2, 1, "x") == 0;
+        if (!allowed(char32_t(std::stoul(xml.substr(at + (hex ? 3 : 2), 8), nullptr, hex ? 16 : 10))))
+            return "the reference " + xml.substr(at, 10) + " at byte " + std::to_string(at);
+    }
+    return std::nullopt;
+}
+
+// Names with characters that XML cannot hold, as a project file may give them: every window that shows them
+// is drawn, its SVG read by an XML parser and its PNG rasterised, and the picture shows each as an escape.
+TEST_F(StoryboardTest, NamesThatXmlCannotHoldAreDrawnAsVisibleEscapes) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "names.json") << R"({"layers": [{"name": "W\u0001nde"}, {"name": "Dach"}],
+        "combinations": [{"name": "Null\u0000Byte", "states": [{"layer": "W\u0001nde"}]},
+                         {"name": "Escape\u001b[1m", "states": [{"layer": "Dach"}]},
+                         {"name": "Keine\ufffe", "states": []}, {"name": "Auch\uffffkeine", "states": []},
+                         {"name": "Tab\tbleibt", "states": []}]})";
+    Storyboard::Page page({folder, 1.0});
+    const Script::RunResult result =
+        Play(page, "project open " + Script::Quote((folder / "names.json").string()) +
+                       "\nload\nevent open-project\nmenu \"Quillmere\"\n"
+                       "picture \"palette.svg\"\nclick \"Neu...\"\n"
+                       "    type \"Neu\x7f\x02\"\n    picture \"name.svg\"\n"
+                       "    click \"Abbrechen\"\nmenu \"Quillmere...\"\n"
+                       "    picture \"dialog.svg\"\n    click \"Abbrechen\"\n");
+    ASSERT_TRUE(result.passed) << result.failure;
+    const auto shows = [&](const char* file, std::initializer_list<const char*> texts) {
+        SCOPED_TRACE(file);
+        const std::string svg = Read(folder / file);
+        tinyxml2::XMLDocument document;
+        EXPECT_EQ(document.Parse(svg.c_str(), svg.size()), tinyxml2::XML_SUCCESS) << document.ErrorStr();
+        EXPECT_EQ(FirstForbiddenCharacter(svg), std::nullopt);
+        for (const char* text : texts)
+            EXPECT_NE(svg.find(text), std::string::npos) << text << " in\n" << svg;
+        EXPECT_FALSE(DG::Driver::ToPng({svg, 100, 100}).empty());
+    };
+    const std::initializer_list<const char*> names = {">Null\\x00Byte<", ">Escape\\x1B[1m<", ">Keine\\uFFFE<",
+                                                      ">Auch\\uFFFFkeine<", ">Tab\tbleibt<"};
+    shows("palette.svg", names);
+    shows("dialog.svg", names);
+    shows("name.svg", {"Neu&#x7f;\\x02"});
+    // Every change of the screen has its picture, as `run --pictures` draws them.
+    ASSERT_EQ(page.Stories().size(), 1u);
+    EXPECT_EQ(page.Stories().front().frames.size(), 6u);
+    for (const Storyboard::Frame& frame : page.Stories().front().frames)
+        EXPECT_EQ(Read(folder / frame.file).substr(1, 3), "PNG") << frame.file;
 }
 
 } // namespace

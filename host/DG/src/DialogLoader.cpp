@@ -25,6 +25,11 @@ LoadedDialog LoadDialog(GSResModule module, Int16 resId, Driver::WindowKind kind
     std::optional<RS::DialogTemplate> dialog = RS::ParseDialogResource(data, size);
     if (!dialog)
         return {resId, std::nullopt, what + " is malformed"};
+    if (dialog->width > Driver::MaxWindowSide || dialog->height > Driver::MaxWindowSide)
+        return {resId, std::nullopt,
+                what + " is " + std::to_string(dialog->width) + " x " + std::to_string(dialog->height) +
+                    " dialog units, larger than the toolkit lays out (" +
+                    std::to_string(Driver::MaxWindowSide) + " a side at most)"};
     const RS::DialogKind wanted = ResourceKindOf(kind);
     if (dialog->kind != wanted)
         return {resId, std::nullopt, what + " is " + Describe(dialog->kind) + ", not " + Describe(wanted)};

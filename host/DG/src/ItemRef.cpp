@@ -15,13 +15,19 @@ struct Target {
     detail::ItemState& item;
 };
 
-// Finds the item and checks that the user may `action` it as an item of `kind`.
+// What the user does, as the refusals say it: "select" in a window, "select in" an item.
+struct Action {
+    const char* inWindow;
+    const char* onItem;
+};
+
+// Finds the item and checks that the user may act on it as an item of `kind`.
 Target ReachForUser(Int64 window, const std::string& windowLabel, Int16 number, const std::string& missing,
-                    ItemKind kind, const std::string& action) {
+                    ItemKind kind, Action action) {
     detail::PanelState& panel = detail::ReachPanel(window, windowLabel);
-    detail::CheckCanAct(panel, action);
+    detail::CheckCanAct(panel, action.inWindow);
     detail::ItemState& item = detail::ReachItem(panel, number, missing);
-    detail::CheckCanUse(item, kind, action);
+    detail::CheckCanUse(item, kind, action.onItem);
     detail::Registry::Get().CountUserAction();
     return {panel, item};
 }
@@ -52,31 +58,35 @@ ItemKind ItemRef::Kind() const {
 }
 
 void ItemRef::Click() const {
-    const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::Button, "click");
+    const Target target =
+        ReachForUser(window, windowLabel, number, missing, ItemKind::Button, {"click", "click"});
     target.panel.UserClick(target.item);
 }
 
 void ItemRef::Select(Int16 row) const {
-    const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::List, "select in");
+    const Target target =
+        ReachForUser(window, windowLabel, number, missing, ItemKind::List, {"select", "select in"});
     detail::CheckRow(target.item, row, "select");
     target.item.list.selected = row;
 }
 
 void ItemRef::DoubleClick(Int16 row) const {
-    const Target target =
-        ReachForUser(window, windowLabel, number, missing, ItemKind::List, "double-click in");
+    const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::List,
+                                       {"double-click", "double-click in"});
     detail::CheckRow(target.item, row, "double-click");
     target.panel.UserDoubleClick(target.item, row);
 }
 
 void ItemRef::TypeText(const std::string& utf8) const {
-    const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::Edit, "type into");
+    const Target target =
+        ReachForUser(window, windowLabel, number, missing, ItemKind::Edit, {"type", "type into"});
     target.item.TakeTypedText(GS::UniString::FromUtf8(utf8.data(), utf8.size()));
     target.panel.focus = target.item.Number();
 }
 
 void ItemRef::ScrollTo(Int16 row) const {
-    const Target target = ReachForUser(window, windowLabel, number, missing, ItemKind::List, "scroll");
+    const Target target =
+        ReachForUser(window, windowLabel, number, missing, ItemKind::List, {"scroll", "scroll"});
     detail::CheckRow(target.item, row, "scroll to");
     target.item.list.scrollTop = row;
 }

@@ -5,6 +5,8 @@
 #include <DG/Driver.hpp>
 #include <DG/WindowModel.hpp>
 
+#include <algorithm>
+
 namespace DG::Driver {
 
 WindowRef::WindowRef(Int64 serial, std::string label) : serial(serial), label(std::move(label)) {}
@@ -168,8 +170,18 @@ void WindowRef::Resize(Int16 dh, Int16 dv) const {
         throw Refused(refusal + "its width is fixed");
     if (dv != 0 && !panel.growsVertically)
         throw Refused(refusal + "its height is fixed");
-    if (int(panel.size.width) + dh < 0 || int(panel.size.height) + dv < 0)
+    const int width = int(panel.size.width) + dh;
+    const int height = int(panel.size.height) + dv;
+    if (width < 0 || height < 0)
         throw Refused(refusal + "it would be smaller than nothing");
+    if (width > MaxWindowSide || height > MaxWindowSide) {
+        const int side = MaxWindowSide;
+        throw Refused(refusal + "it would be " + std::to_string(width) + " x " + std::to_string(height) +
+                      ", and the toolkit lays out no window larger than " + std::to_string(side) + " x " +
+                      std::to_string(side) + " (resize " +
+                      std::to_string(std::min(width, side) - panel.size.width) + " " +
+                      std::to_string(std::min(height, side) - panel.size.height) + " at most)");
+    }
     detail::Registry::Get().CountUserAction();
     panel.UserResize(dh, dv);
 }

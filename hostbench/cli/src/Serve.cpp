@@ -19,7 +19,7 @@ ServeCommand::ServeCommand(CLI::App& app)
                      "Give it several times for a list; default: the sample")
         ->check(CLI::ExistingFile);
     command->add_option("--save", saveTo,
-                        "The file the page's \"save project\" writes; without it the page cannot");
+                        "The file the page's \"Save project\" writes; without it the page saves no file");
     command->add_option("--port", port, "The port on 127.0.0.1; 0 picks a free one")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));

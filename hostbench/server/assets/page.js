@@ -1,15 +1,23 @@
 // The page of qmr-host serve. It shows what the server's state says and sends each thing the person does to
 // the server's JSON API, one request at a time and in order, so that the session the server records is the
 // person's own. It keeps no state of the bench's: after every answer it draws the state it was given.
+//
+// Another page (a second tab) may act on the same session. This page learns of it by asking the server's
+// version now and then, and draws the state anew when it is behind; every request that names a window says
+// which view of it the page showed (and a row, which text), so that a click on what was there before is
+// refused, not done on what is there now.
 "use strict";
 
 // Pixels per dialog unit.
 const SCALE = 1.5;
+// How often the page asks whether it is behind, in milliseconds.
+const POLL_INTERVAL = 1000;
 
 const page = {
   state: null,
   transcriptSize: 0,
   queue: Promise.resolve(),
+  waiting: 0, // requests queued or on their way
   frontId: null, // the front window when the page last drew
 };
 
@@ -34,7 +42,9 @@ function showStatus(text, isError) {
 // ----- Talking to the server: one request after the other.
 
 function enqueue(work) {
-  page.queue = page.queue.then(work).catch((error) => showStatus(String(error), true));
+  page.waiting += 1;
+  page.queue = page.queue.then(work).catch((error) => showStatus(String(error), true))
+    .finally(() => { page.waiting -= 1; });
   return page.queue;
 }
 
@@ -55,31 +65,67 @@ async function request(method, path, body) {
   return { status: response.status, json, text };
 }
 
+// What the page shows of the window the request names, as the state gave it, when the request is sent: after
+// the answers to the page's own requests before it. A key goes to the front window, and so does an alert's
+// button.
+function seen(body) {
+  const sent = { ...body };
+  if ((sent.action === "key" || sent.action === "acknowledge") && sent.window === undefined && page.state?.front)
+    sent.window = page.state.front.id;
+  const window = page.state?.windows.find((each) => each.id === sent.window);
+  if (window) sent.view = window.view;
+  return sent;
+}
+
+async function drawState() {
+  const answer = await request("GET", `/api/state?from=${page.transcriptSize}`);
+  if (answer.status === 200) draw(answer.json);
+  else showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
+}
+
 function act(route, body) {
   return enqueue(async () => {
-    const answer = await request("POST", `/api/${route}?from=${page.transcriptSize}`, body);
+    const answer = await request("POST", `/api/${route}?from=${page.transcriptSize}`, route === "user" ? seen(body) : body);
     if (answer.json && answer.json.state) draw(answer.json.state);
-    if (answer.status === 200) showStatus(answer.json.line, false);
-    else showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
+    if (answer.status === 200) {
+      showStatus(answer.json.line, false);
+    } else if (answer.json && answer.json.stale) {
+      // Another page has acted since this one drew: it shows what is there now, and says so.
+      await drawState();
+      showStatus(`${answer.json.error}: another page has acted meanwhile. This page now shows what is there; look and act again.`, true);
+    } else {
+      showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
+    }
   });
 }
 
 function refresh() {
-  return enqueue(async () => {
-    const answer = await request("GET", `/api/state?from=${page.transcriptSize}`);
-    if (answer.status === 200) draw(answer.json);
-    else showStatus((answer.json && answer.json.error) || `the server answered ${answer.status}`, true);
-  });
+  return enqueue(drawState);
 }
 
 function userAction(body) {
   return act("user", body);
 }
 
+// Draws the state anew when another page has acted, unless this page has requests of its own on their way,
+// whose answers bring the state anyway.
+async function poll() {
+  if (!page.state || page.waiting > 0 || document.hidden) return;
+  try {
+    const answer = await fetch("/api/version", { cache: "no-store" });
+    const { version } = await answer.json();
+    if (version !== page.state.version && page.waiting === 0) refresh();
+  } catch {
+    // The server has gone; the next request says so.
+  }
+}
+
 // ----- The host's side.
 
 function drawMenus(state) {
   const bar = document.getElementById("menubar");
+  // A menu the user has open stays open when the page is drawn anew.
+  const open = bar.querySelector(".menu-items:not([hidden])")?.dataset.place;
   bar.replaceChildren();
   const places = new Map();
   for (const menu of state.menus) {
@@ -88,7 +134,7 @@ function drawMenus(state) {
   }
   const titles = { "window menu": "Window", "add-on menu": "Add-Ons" };
   for (const [place, menus] of places) {
-    const list = element("ul", { class: "menu-items", role: "menu", hidden: true });
+    const list = element("ul", { class: "menu-items", role: "menu", hidden: place !== open, "data-place": place });
     for (const menu of menus) {
       list.append(element("li", { role: "none" },
         element("button", {
@@ -259,9 +305,11 @@ function listRows(window, item) {
         // The second click of a double click finds the row selected already and sends nothing more.
         if (!item.enabled || row === list.selected) return;
         list.selected = row;
-        userAction({ action: "select", window: window.id, row });
+        userAction({ action: "select", window: window.id, row, text: list.rows[row - 1][0] });
       },
-      ondblclick: () => { if (item.enabled) userAction({ action: "double-click", window: window.id, row }); },
+      ondblclick: () => {
+        if (item.enabled) userAction({ action: "double-click", window: window.id, row, text: list.rows[row - 1][0] });
+      },
     }, list.rows[row - 1].join(" | "));
     option.style.top = px((row - list.scrollTop) * list.rowHeight);
     option.style.height = px(list.rowHeight);
@@ -393,6 +441,8 @@ function focusFrontWindow(state, frames) {
   const window = state.windows[index];
   const target = (window.focus && frame.querySelector(`[data-focus-item="${window.focus}"]`)) || frame;
   target.focus({ preventScroll: true });
+  // A dialog or alert taller or wider than the browser's window is scrolled to show its buttons.
+  if (window.kind !== "palette") [...frame.querySelectorAll("[role=button]")].pop()?.scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
 // What the user typed into a text field and has not sent yet survives a redraw that left the field's text as it
@@ -406,18 +456,42 @@ function keepTyping(old, frames) {
   }
 }
 
+// A combination made with "Neu..." is in the project at once, and in the palette from the next project event that
+// refreshes its list, as the add-on does it: one line under the palette says so while any is missing there.
+function notYetInPalette(state) {
+  const palette = state.windows.find((window) => window.kind === "palette");
+  const list = palette?.items.find((item) => item.list)?.list;
+  if (!list) return null;
+  const listed = new Set(list.rows.map((row) => row[0]));
+  const missing = state.project.combinations.map((combination) => combination.name).filter((name) => !listed.has(name));
+  if (missing.length === 0) return null;
+  const named = missing.slice(0, 3).map((name) => `"${name}"`).join(", ") +
+    (missing.length > 3 ? ` and ${missing.length - 3} more` : "");
+  return element("p", { class: "palette-note", id: "palette-note" },
+    `${named} ${missing.length === 1 ? "is" : "are"} in the project but not yet in the palette: the palette lists ` +
+    "combinations anew at the next project event that refreshes it (new-project, open-project, save-project, " +
+    "shared-project-change).");
+}
+
 function drawWindows(state) {
   const desktop = document.getElementById("desktop");
+  const layer = document.getElementById("shade");
   const frames = state.windows.map((window) => drawWindow(window));
-  // While a modal dialog or an alert waits, it and the ones it opened stay above the shade, and the rest of the
-  // page takes neither the mouse nor the keyboard.
+  // A modal dialog or an alert, and the ones it opened, are drawn over the page, in the middle of the browser's
+  // window, where the user looks; while one waits, the rest of the page takes neither the mouse nor the keyboard.
   let modal = false;
+  const palettes = [];
+  const modals = [];
   state.windows.forEach((window, index) => {
     if (window.kind !== "palette") modal = true;
-    if (modal) frames[index].classList.add("above-shade");
-    else frames[index].inert = state.modal;
+    if (modal) {
+      modals.push(frames[index]);
+    } else {
+      frames[index].inert = state.modal;
+      palettes.push(frames[index]);
+    }
   });
-  for (const blocked of document.querySelectorAll("header.bar, #host")) blocked.inert = state.modal;
+  for (const blocked of document.querySelectorAll("header.bar, #host, .transcript-panel")) blocked.inert = state.modal;
   // The keyboard stays with the add-on's windows when it was there, and a modal window that opens takes it.
   const hadKeyboard = Boolean(document.activeElement?.closest(".dg-window"));
   keepTyping(document.activeElement?.closest("input.dg-edit"), frames);
@@ -425,9 +499,12 @@ function drawWindows(state) {
   const modalOpened = state.modal && newFront !== page.frontId;
   page.frontId = newFront;
   document.getElementById("no-window").hidden = frames.length > 0;
-  for (const old of desktop.querySelectorAll(".dg-window")) old.remove();
-  desktop.append(...frames);
-  document.getElementById("shade").hidden = !state.modal;
+  for (const old of document.querySelectorAll(".dg-window, #palette-note")) old.remove();
+  desktop.append(...palettes);
+  const note = notYetInPalette(state);
+  if (note) desktop.append(note);
+  layer.append(...modals);
+  layer.hidden = !state.modal;
   document.body.classList.toggle("modal-waiting", state.modal);
   if (hadKeyboard || modalOpened) focusFrontWindow(state, frames);
 }
@@ -489,5 +566,7 @@ document.addEventListener("DOMContentLoaded", () => {
     if (!event.target.closest(".menu")) for (const list of document.querySelectorAll(".menu-items")) list.hidden = true;
   });
   window.addEventListener("focus", refresh);
+  document.addEventListener("visibilitychange", () => { if (!document.hidden) poll(); });
+  setInterval(poll, POLL_INTERVAL);
   refresh();
 });

@@ -2,6 +2,8 @@
 
 #include "ChangeSummaries.hpp"
 #include "PageAssets.hpp"
+#include "Quoting.hpp"
+#include "RequestBody.hpp"
 #include "RequestGuard.hpp"
 #include "Requests.hpp"
 #include "StateJson.hpp"
@@ -19,7 +21,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::chrono::milliseconds ReplyTimeout{30000};
-constexpr std::size_t MaxBody = std::size_t{64} * 1024;
 
 void Send(httplib::Response& response, const Reply& reply) {
     response.status = reply.status;
@@ -42,18 +43,18 @@ std::size_t TranscriptFrom(const httplib::Request& request) {
     std::size_t from = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), from);
     if (error != std::errc() || end != text.data() + text.size())
-        throw ApiError(400, "parameter \"from\": expected a transcript line number, saw \"" + text + "\"");
+        throw ApiError(400, "parameter \"from\": expected a transcript line number, saw " + Quoted(text));
     return from;
 }
 
-json ParseBody(const httplib::Request& request) {
-    if (request.body.empty())
-        return json::object();
-    try {
-        return json::parse(request.body);
-    } catch (const json::parse_error& error) {
-        throw ApiError(400, std::string("the body is not JSON: ") + error.what());
-    }
+// The window of ?window=ID.
+Int16 PictureWindow(const httplib::Request& request) {
+    const std::string text = request.get_param_value("window");
+    int id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size() || id <= 0 || id > 32767)
+        throw ApiError(400, "parameter \"window\": expected a window's resource id, saw " + Quoted(text));
+    return static_cast<Int16>(id);
 }
 
 Reply ScriptReply(PageContext& context) {
@@ -77,7 +78,7 @@ Reply ActionReply(PageContext& context, const std::string& line, const ActionOut
               {"state", StateJson(context, from)}};
     if (!outcome.failures.empty())
         body["error"] = outcome.failures.front();
-    return Reply{outcome.failures.empty() ? 200 : 409, "application/json", body.dump(), {}};
+    return Reply{outcome.failures.empty() ? 200 : 409, "application/json", JsonText(body), {}};
 }
 
 void AddAssets(httplib::Server& http) {
@@ -95,16 +96,34 @@ void AddAssets(httplib::Server& http) {
              [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
 }
 
+// Runs a handler so that nothing it throws leaves it: an ApiError is its answer, anything else the server's
+// own fault (500).
+template <class Handle>
+void Answer(httplib::Response& response, Handle&& handle) {
+    try {
+        handle();
+    } catch (const ApiError& error) {
+        Send(response, ErrorReply(error));
+    } catch (const std::exception& error) {
+        Send(response, ErrorReply(500, "the request failed inside the server: " + Printable(error.what())));
+    }
+}
+
 } // namespace
 
 void AddRoutes(httplib::Server& http, UiQueue& queue, PageContext* const& context, const int& port) {
-    http.set_payload_max_length(MaxBody);
+    // The gate refuses larger bodies before they arrive (ConnectionGate.hpp).
+    http.set_payload_max_length(std::size_t{64} * 1024);
     http.set_pre_routing_handler([&port](const httplib::Request& request, httplib::Response& response) {
-        if (const auto refusal = RequestRefusal(Header(request, "Host"), Header(request, "Origin"), port)) {
-            Send(response, ErrorReply(403, *refusal));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+        auto handled = httplib::Server::HandlerResponse::Unhandled;
+        Answer(response, [&] {
+            if (const auto refusal =
+                    RequestRefusal(Header(request, "Host"), Header(request, "Origin"), port)) {
+                Send(response, ErrorReply(403, *refusal));
+                handled = httplib::Server::HandlerResponse::Handled;
+            }
+        });
+        return response.status >= 500 ? httplib::Server::HandlerResponse::Handled : handled;
     });
     AddAssets(http);
 
@@ -112,34 +131,31 @@ void AddRoutes(httplib::Server& http, UiQueue& queue, PageContext* const& contex
         Send(response, queue.Call(std::move(job), ReplyTimeout));
     };
     http.Get("/api/state", [&, call](const httplib::Request& request, httplib::Response& response) {
-        try {
+        Answer(response, [&] {
             const std::size_t from = TranscriptFrom(request);
             Job job;
             job.query = [&context, from] {
-                return Reply{200, "application/json", StateJson(*context, from).dump(), {}};
+                return Reply{200, "application/json", JsonText(StateJson(*context, from)), {}};
             };
             call(response, std::move(job));
-        } catch (const ApiError& error) {
-            Send(response, ErrorReply(error.status, error.what()));
-        }
+        });
+    });
+    // Answered here, without the user-interface thread: a page asks it often to learn that it is behind.
+    http.Get("/api/version", [&queue](const httplib::Request&, httplib::Response& response) {
+        Send(response, Reply{200, "application/json", JsonText(json{{"version", queue.Changes()}}), {}});
     });
     http.Get("/api/picture", [&, call](const httplib::Request& request, httplib::Response& response) {
-        const std::string text = request.get_param_value("window");
-        int id = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-        if (error != std::errc() || end != text.data() + text.size() || id <= 0 || id > 32767) {
-            Send(response, ErrorReply(400, "parameter \"window\": expected a window's resource id, saw \"" +
-                                               text + "\""));
-            return;
-        }
-        Job job;
-        job.query = [id] {
-            std::string png = WindowPng(static_cast<Int16>(id));
-            if (png.empty())
-                return ErrorReply(404, "no window " + std::to_string(id) + " is on screen");
-            return Reply{200, "image/png", std::move(png), {}};
-        };
-        call(response, std::move(job));
+        Answer(response, [&] {
+            const Int16 id = PictureWindow(request);
+            Job job;
+            job.query = [id] {
+                std::string png = WindowPng(id);
+                if (png.empty())
+                    return ErrorReply(404, "no window " + std::to_string(id) + " is on screen");
+                return Reply{200, "image/png", std::move(png), {}};
+            };
+            call(response, std::move(job));
+        });
     });
     http.Get("/api/script", [&, call](const httplib::Request&, httplib::Response& response) {
         Job job;
@@ -147,15 +163,15 @@ void AddRoutes(httplib::Server& http, UiQueue& queue, PageContext* const& contex
         call(response, std::move(job));
     });
     http.Post(R"(/api/(.+))", [&, call](const httplib::Request& request, httplib::Response& response) {
-        try {
+        Answer(response, [&] {
             const std::string route = request.matches[1];
             const auto& routes = ActionRoutes();
             if (std::find(routes.begin(), routes.end(), route) == routes.end())
-                throw ApiError(404, "no such action: POST " + request.path);
+                throw ApiError(404, "no such action: POST " + Printable(request.path));
             const std::size_t from = TranscriptFrom(request);
             auto line = std::make_shared<std::string>();
             Job job;
-            job.action = [&context, route, body = ParseBody(request), line] {
+            job.action = [&context, route, body = ParseBody(request.body), line] {
                 *line = ActionLine(route, body, *context);
                 return CommandOf(*line);
             };
@@ -163,21 +179,23 @@ void AddRoutes(httplib::Server& http, UiQueue& queue, PageContext* const& contex
                 return ActionReply(*context, *line, outcome, from);
             };
             call(response, std::move(job));
-        } catch (const ApiError& error) {
-            Send(response, ErrorReply(error.status, error.what()));
-        }
-    });
-    http.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (response.body.empty())
-            Send(response,
-                 ErrorReply(response.status, response.status == 404
-                                                 ? "no such route: " + request.method + " " + request.path
-                                                 : "the request failed"));
-    });
-    http.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
-            Send(response, ErrorReply(500, "the request failed inside the server"));
         });
+    });
+    // httplib calls these outside its own guard: they must not throw.
+    http.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (!response.body.empty())
+            return;
+        Answer(response, [&] {
+            Send(response, ErrorReply(response.status, response.status == 404
+                                                           ? "no such route: " + Printable(request.method) +
+                                                                 " " + Printable(request.path)
+                                                           : "the request failed"));
+        });
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                  const std::exception_ptr&) {
+        Answer(response, [&] { Send(response, ErrorReply(500, "the request failed inside the server")); });
+    });
 }
 
 } // namespace Server

@@ -4,6 +4,7 @@
 
 #include "Server/PageServer.hpp"
 #include "SessionScript.hpp"
+#include "UiQueue.hpp"
 
 #include <Bench/Host.hpp>
 
@@ -13,6 +14,7 @@ struct PageContext {
     Bench::Host& host;
     const ServeOptions& options;
     SessionScript& script;
+    const UiQueue& queue; // for the count of changes the state comes with
 };
 
 } // namespace Server

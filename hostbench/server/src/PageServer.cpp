@@ -1,30 +1,49 @@
 #include "Server/PageServer.hpp"
 
+#include "ConnectionGate.hpp"
 #include "HttpFront.hpp"
 #include "PageContext.hpp"
 #include "PageSource.hpp"
 #include "Requests.hpp"
+#include "Router.hpp"
+#include "Sockets.hpp"
 #include "UiQueue.hpp"
+#include "Workers.hpp"
 
 #include <Bench/ProjectFile.hpp>
 #include <Script/Lexer.hpp>
 #include <Script/Runner.hpp>
 
-#include <httplib.h>
-
 #include <ostream>
-#include <thread>
 
 namespace Server {
 
 struct PageServer::Parts {
     ServeOptions options;
     Bench::Project firstProject;
-    httplib::Server http;
+    Router router;
     UiQueue queue;
+    Sockets::Handle listener = Sockets::NoSocket;
     int port = 0;
     PageContext* context = nullptr; // while Run() runs
-    std::thread listener;
+    // While the session runs: the workers first, so that the gate, which hands them requests, goes first.
+    std::unique_ptr<Workers> workers;
+    std::unique_ptr<ConnectionGate> gate;
+
+    void StartServing() {
+        workers = std::make_unique<Workers>(options.workers);
+        GateLimits limits;
+        limits.deadline = options.requestDeadline;
+        gate = std::make_unique<ConnectionGate>(
+            listener, limits, [this](std::shared_ptr<Connection> connection) {
+                workers->Add([this, connection = std::move(connection)] { router.Serve(*connection); });
+            });
+    }
+
+    void StopServing() {
+        gate.reset();
+        workers.reset();
+    }
 };
 
 namespace {
@@ -44,12 +63,6 @@ std::vector<Script::Command> StartupCommands(const ServeOptions& options) {
     return {CommandOf(load), CommandOf("event open-project")};
 }
 
-int Bind(httplib::Server& http, int port) {
-    if (port == 0)
-        return http.bind_to_any_port("127.0.0.1");
-    return http.bind_to_port("127.0.0.1", port) ? port : -1;
-}
-
 } // namespace
 
 PageServer::PageServer(ServeOptions options) : parts(std::make_unique<Parts>()) {
@@ -57,18 +70,14 @@ PageServer::PageServer(ServeOptions options) : parts(std::make_unique<Parts>()) 
     parts->firstProject = parts->options.projects.empty()
                               ? Bench::SampleProject()
                               : Bench::LoadProjectFile(parts->options.projects.front());
-    AddRoutes(parts->http, parts->queue, parts->context, parts->port);
-    parts->port = Bind(parts->http, parts->options.port);
-    if (parts->port <= 0)
-        throw Bench::Error("cannot listen on 127.0.0.1 port " + std::to_string(parts->options.port) +
-                           ": it is in use or not allowed (--port 0 picks a free one)");
+    AddRoutes(parts->router, parts->queue, parts->context, parts->port);
+    parts->listener = Sockets::ListenOnLoopback(parts->options.port, parts->port);
 }
 
 PageServer::~PageServer() {
     Stop();
-    parts->http.stop();
-    if (parts->listener.joinable())
-        parts->listener.join();
+    parts->StopServing();
+    Sockets::Close(parts->listener);
 }
 
 int PageServer::Port() const {
@@ -82,7 +91,7 @@ std::string PageServer::Address() const {
 int PageServer::Run() {
     Bench::Host host(parts->firstProject);
     SessionScript script(OpeningLines(parts->options));
-    PageContext context{host, parts->options, script};
+    PageContext context{host, parts->options, script, parts->queue};
     Script::Runner runner(host, Script::RunnerOptions{parts->options.module, ".", parts->options.transcript,
                                                       parts->options.transcript});
     std::ostream* messages = parts->options.messages;
@@ -93,10 +102,7 @@ int PageServer::Run() {
             return false;
         }
         parts->context = &context;
-        parts->listener = std::thread([this] { parts->http.listen_after_bind(); });
-        // Until it runs, the server's stop() would not end it.
-        for (int waited = 0; !parts->http.is_running() && waited < 5000; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        parts->StartServing();
         if (messages != nullptr)
             *messages << "qmr-host serve: open " << Address()
                       << " in a browser; Ctrl-C or the end of input stops" << std::endl;
@@ -106,9 +112,7 @@ int PageServer::Run() {
     runner.Run(source);
 
     parts->queue.Close();
-    parts->http.stop();
-    if (parts->listener.joinable())
-        parts->listener.join();
+    parts->StopServing();
     parts->context = nullptr;
     if (startFailed && messages != nullptr)
         *messages << "qmr-host serve: the module did not start, so there is nothing to serve" << std::endl;

@@ -35,13 +35,15 @@ Reply PageSource::Query(const Job& job) {
     try {
         return job.query();
     } catch (const ApiError& error) {
-        return ErrorReply(error.status, error.what());
+        return ErrorReply(error);
     } catch (const std::exception& error) {
         return ErrorReply(500, std::string("the request failed: ") + error.what());
     }
 }
 
 std::optional<Script::Command> PageSource::Next(const std::string&) {
+    // Before the answer is made, so that the state it holds comes with the count of this change.
+    queue.CountChange();
     AnswerHanded();
     if (!startup.empty()) {
         Script::Command command = std::move(startup.front());
@@ -64,7 +66,7 @@ std::optional<Script::Command> PageSource::Next(const std::string&) {
             Script::Command command = job->action();
             return HandOut(std::move(command), std::move(job));
         } catch (const ApiError& error) {
-            job->Answer(ErrorReply(error.status, error.what()));
+            job->Answer(ErrorReply(error));
         } catch (const std::exception& error) {
             job->Answer(ErrorReply(500, std::string("the request failed: ") + error.what()));
         }

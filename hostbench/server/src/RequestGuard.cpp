@@ -1,5 +1,7 @@
 #include "RequestGuard.hpp"
 
+#include "Quoting.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -26,12 +28,12 @@ std::optional<std::string> RequestRefusal(const std::string* host, const std::st
     if (host == nullptr)
         return "the request has no Host header; this server answers only to " + own;
     if (!IsOwnAddress(*host, port))
-        return "Host \"" + *host + "\" is not this server's address (" + own +
+        return "Host " + Quoted(*host) + " is not this server's address (" + own +
                "): open the address the server printed";
     if (origin != nullptr) {
         const std::string scheme = "http://";
         if (!Lower(*origin).starts_with(scheme) || !IsOwnAddress(origin->substr(scheme.size()), port))
-            return "Origin \"" + *origin + "\" is not this server's page (http://" + own +
+            return "Origin " + Quoted(*origin) + " is not this server's page (http://" + own +
                    "): only the page it serves may use it";
     }
     return std::nullopt;

@@ -1,5 +1,8 @@
 #include "Requests.hpp"
 
+#include "Quoting.hpp"
+#include "WindowJson.hpp"
+
 #include <Bench/Events.hpp>
 #include <DG/Driver.hpp>
 #include <Script/Lexer.hpp>
@@ -204,6 +207,50 @@ Int16 WindowField(const json& body) {
     return static_cast<Int16>(NumberField(body, "window", "the window's resource id", 1, 32767));
 }
 
+// "palette 31000 "Quillmere"", as the toolkit's refusals name a window.
+std::string WindowName(Int16 id) {
+    const WindowRef window = WindowRef::ById(id);
+    return std::string(DG::Driver::KindName(window.Kind())) + " " + std::to_string(id) + " " +
+           Quoted(window.Title());
+}
+
+// The window as the request names it. When it says which view of the window the page acted on ("view", as the
+// state gave it), that must be the window's view now: a page that another has acted behind is told so, and
+// nothing is done.
+Int16 SeenWindow(const json& body) {
+    const Int16 window = WindowField(body);
+    if (!body.contains("view"))
+        return window;
+    const std::string seen = TextField(body, "view", "the window's view as the state gave it");
+    const std::optional<std::string> now = CurrentView(window);
+    if (!now)
+        throw StaleView("window " + std::to_string(window) +
+                        " is no longer on screen: the page showed it as it was before, so nothing was done");
+    if (*now != seen)
+        throw StaleView(WindowName(window) + " has changed since the page showed it, so nothing was done");
+    return window;
+}
+
+// A row as the request names it. When it says which text the page showed in it ("text", the row's first
+// field), the row must show that now.
+Int16 SeenRow(const json& body, Int16 window, const char* what) {
+    const auto row = static_cast<Int16>(NumberField(body, "row", what, 1, 32767));
+    if (!body.contains("text"))
+        return row;
+    const std::string seen = TextField(body, "text", "the row's text as the page showed it");
+    std::vector<std::string> rows;
+    try {
+        rows = WindowRef::ById(window).List().Rows();
+    } catch (const DG::Driver::Refused&) {
+        return row; // the runner reports what is wrong with the window or its list
+    }
+    const std::string now = row <= Int16(rows.size()) ? Quoted(rows[std::size_t(row - 1)]) : "no row";
+    if (now != Quoted(seen))
+        throw StaleView("row " + std::to_string(row) + " of " + WindowName(window) + " shows " + now +
+                        " now, not " + Quoted(seen) + " as on the page, so nothing was done");
+    return row;
+}
+
 Int16 DialogUnits(const json& body, const char* name) {
     return static_cast<Int16>(NumberField(body, name, "a change of size in dialog units", -32768, 32767));
 }
@@ -211,38 +258,38 @@ Int16 DialogUnits(const json& body, const char* name) {
 // The key as the script names it; the window only when the request names one, since the keyboard acts in
 // the front window.
 std::string KeyLine(const json& body) {
-    RequireOnly(body, {"action", "key", "window"});
+    RequireOnly(body, {"action", "key", "window", "view"});
     const std::string key = TextField(body, "key", "enter, escape, up, down or tab");
     if (!DG::Driver::KeyNamed(key))
         Bad("field \"key\": no key \"" + key + "\" (known: enter, escape, up, down, tab)");
-    return "key " + key + (body.contains("window") ? InWindow(WindowField(body)) : "");
+    return "key " + key + (body.contains("window") ? InWindow(SeenWindow(body)) : "");
 }
 
 std::string UserLine(const json& body, const PageContext&) {
     const std::string action = TextField(
         body, "action", "click, select, double-click, scroll, type, resize, close, key or acknowledge");
     if (action == "click") {
-        RequireOnly(body, {"action", "window", "item"});
-        const Int16 window = WindowField(body);
+        RequireOnly(body, {"action", "window", "item", "view"});
+        const Int16 window = SeenWindow(body);
         const auto item = static_cast<Int16>(NumberField(body, "item", "the button's item number", 1, 32767));
         return "click " + ButtonName(window, item) + InWindow(window);
     }
     if (action == "select" || action == "double-click") {
-        RequireOnly(body, {"action", "window", "row"});
-        const Int16 window = WindowField(body);
-        const auto row = static_cast<Int16>(NumberField(body, "row", "the list's row, from 1", 1, 32767));
+        RequireOnly(body, {"action", "window", "row", "text", "view"});
+        const Int16 window = SeenWindow(body);
+        const Int16 row = SeenRow(body, window, "the list's row, from 1");
         return action + " " + RowName(window, row) + InWindow(window);
     }
     if (action == "scroll") {
-        RequireOnly(body, {"action", "window", "row"});
-        const Int16 window = WindowField(body);
+        RequireOnly(body, {"action", "window", "row", "view"});
+        const Int16 window = SeenWindow(body);
         const auto row =
             static_cast<Int16>(NumberField(body, "row", "the row to show first, from 1", 1, 32767));
         return "scroll " + std::to_string(row) + InWindow(window);
     }
     if (action == "type") {
-        RequireOnly(body, {"action", "window", "text", "item"});
-        const Int16 window = WindowField(body);
+        RequireOnly(body, {"action", "window", "text", "item", "view"});
+        const Int16 window = SeenWindow(body);
         std::string line = "type " + Script::Quote(TextField(body, "text", "what the text field holds then"));
         if (body.contains("item")) {
             const auto item =
@@ -253,19 +300,22 @@ std::string UserLine(const json& body, const PageContext&) {
         return line + InWindow(window);
     }
     if (action == "resize") {
-        RequireOnly(body, {"action", "window", "dh", "dv"});
-        const Int16 window = WindowField(body);
+        RequireOnly(body, {"action", "window", "dh", "dv", "view"});
+        const Int16 window = SeenWindow(body);
         return "resize " + std::to_string(DialogUnits(body, "dh")) + " " +
                std::to_string(DialogUnits(body, "dv")) + InWindow(window);
     }
     if (action == "close") {
-        RequireOnly(body, {"action", "window"});
-        return "close" + InWindow(WindowField(body));
+        RequireOnly(body, {"action", "window", "view"});
+        return "close" + InWindow(SeenWindow(body));
     }
     if (action == "key")
         return KeyLine(body);
     if (action == "acknowledge") {
-        RequireOnly(body, {"action", "button"});
+        // The alert is the front window, which `ok` answers; the page names it to say which one it saw.
+        RequireOnly(body, {"action", "button", "window", "view"});
+        if (body.contains("window"))
+            SeenWindow(body);
         const std::int64_t button =
             body.contains("button") ? NumberField(body, "button", "the alert's button", 1, 3) : 1;
         return button == 1 ? "ok" : "acknowledge " + std::to_string(button);

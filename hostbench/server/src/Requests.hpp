@@ -20,8 +20,11 @@
 //                 {"action": "key", "key": "down"}                   key down (in the front window)
 //                 {"action": "key", "key": "enter", "window": 31000} key enter in 31000
 //                 {"action": "acknowledge", "button": 1}             ok
-// Texts are quoted as the script language quotes them; no request names a file. A field that is missing,
-// of the wrong type, out of range or unknown is an ApiError (400) that names it.
+// A user request that names a window may give "view", the window's view as the state gave it, and one that
+// names a row "text", the row's text as the page showed it: when the window or row no longer shows that, it
+// is a StaleView (409) and nothing is played. Texts are quoted as the script language quotes them; no request
+// names a file. A field that is missing, of the wrong type, out of range or unknown is an ApiError (400) that
+// names it.
 //
 // Threads: the host's user-interface thread (the lines name menus, buttons and rows as the user sees them).
 #pragma once

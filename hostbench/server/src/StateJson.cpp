@@ -131,7 +131,8 @@ json LayerStateJson(UInt32 flags, Int32 group) {
 
 json StateJson(const PageContext& context, std::size_t transcriptFrom) {
     const Bench::Host& host = context.host;
-    return {{"module", ModuleJson(host)},
+    return {{"version", context.queue.Changes()},
+            {"module", ModuleJson(host)},
             {"menus", MenusJson(host)},
             {"project", ProjectJson(host.GetProject())},
             {"projectFiles", ProjectFilesJson(context.options)},

@@ -1,5 +1,7 @@
 #include "UiQueue.hpp"
 
+#include "Quoting.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace Server {
@@ -11,7 +13,14 @@ const char* const StoppingMessage = "the server is stopping: the host has quit";
 } // namespace
 
 Reply ErrorReply(int status, const std::string& message) {
-    return Reply{status, "application/json", nlohmann::json{{"error", message}}.dump(), {}};
+    return Reply{status, "application/json", JsonText(nlohmann::json{{"error", message}}), {}};
+}
+
+Reply ErrorReply(const ApiError& error) {
+    nlohmann::json body{{"error", error.what()}};
+    if (dynamic_cast<const StaleView*>(&error) != nullptr)
+        body["stale"] = true;
+    return Reply{error.status, "application/json", JsonText(body), {}};
 }
 
 void Job::Answer(Reply answer) const {

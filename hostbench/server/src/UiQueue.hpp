@@ -5,8 +5,10 @@
 
 #include <Script/Command.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -35,8 +37,17 @@ public:
     int status;
 };
 
+// A request made against a window, a row or an item as the page showed it, which is no longer so: another
+// page (or tab) has acted since. 409; nothing was done, and the page should draw the state anew.
+class StaleView : public ApiError {
+public:
+    explicit StaleView(const std::string& message) : ApiError(409, message) {}
+};
+
 // A JSON reply {"error": message} with the status.
 Reply ErrorReply(int status, const std::string& message);
+// The reply to the error: {"error": ..., "stale": true} for a StaleView.
+Reply ErrorReply(const ApiError& error);
 
 // How an action went: the failures the runner reported while it ran (empty: it was done).
 struct ActionOutcome {
@@ -68,11 +79,17 @@ public:
     void Close();
     bool IsClosed() const;
 
+    // How often what the page shows may have changed: the user-interface thread counts each change, a page
+    // compares it with the number its state came with, from any thread, to learn that it is behind.
+    void CountChange() { ++changes; }
+    std::uint64_t Changes() const { return changes; }
+
 private:
     mutable std::mutex mutex;
     std::condition_variable ready;
     std::deque<Job> jobs;
     bool closed = false;
+    std::atomic<std::uint64_t> changes{0};
 };
 
 } // namespace Server

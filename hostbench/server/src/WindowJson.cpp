@@ -1,8 +1,12 @@
 #include "WindowJson.hpp"
 
+#include "Quoting.hpp"
+
 #include <DG/Driver.hpp>
 #include <DG/Picture.hpp>
 #include <DG/WindowModel.hpp>
+
+#include <cstdio>
 
 namespace Server {
 
@@ -47,9 +51,8 @@ json AlertJson(const DG::Driver::AlertModel& alert) {
             {"buttons", buttons}};
 }
 
-// `focus`: the item the keys act on (0 none, and in an alert). `idPrefix` keeps the ids of the window's
-// picture apart from those of the other pictures in the page.
-json WindowJson(const DG::Driver::WindowModel& window, Int16 focus, const std::string& idPrefix) {
+// `focus`: the item the keys act on (0 none, and in an alert).
+json ModelJson(const DG::Driver::WindowModel& window, Int16 focus) {
     json items = json::array();
     for (const DG::Driver::ItemModel& item : window.items)
         items.push_back(ItemJson(item));
@@ -64,10 +67,31 @@ json WindowJson(const DG::Driver::WindowModel& window, Int16 focus, const std::s
               {"growsHorizontally", window.growsHorizontally},
               {"growsVertically", window.growsVertically},
               {"items", items},
-              {"focus", focus},
-              {"svg", DG::Driver::DrawWindow(window, {PageScale, idPrefix}).svg}};
+              {"focus", focus}};
     if (window.kind == WindowKind::Alert)
         json["alert"] = AlertJson(window.alert);
+    return json;
+}
+
+// Everything the window shows, told apart by a hash (FNV-1a): two views differ when anything in the model
+// does, its selection and its focus as well.
+std::string ViewOf(const json& model) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : JsonText(model)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The window's model, its view and its picture; `idPrefix` keeps the ids of the window's picture apart from
+// those of the other pictures in the page.
+json WindowJson(const DG::Driver::WindowModel& window, Int16 focus, const std::string& idPrefix) {
+    json json = ModelJson(window, focus);
+    json["view"] = ViewOf(json);
+    json["svg"] = DG::Driver::DrawWindow(window, {PageScale, idPrefix}).svg;
     return json;
 }
 
@@ -80,6 +104,13 @@ json WindowsJson() {
             windows.push_back(
                 WindowJson(window.Model(), window.Focus(), "w" + std::to_string(windows.size() + 1) + "-"));
     return windows;
+}
+
+std::optional<std::string> CurrentView(Int16 id) {
+    for (const WindowRef& window : WindowRef::All())
+        if (window.IsVisible() && window.Id() == id)
+            return ViewOf(ModelJson(window.Model(), window.Focus()));
+    return std::nullopt;
 }
 
 std::string WindowPng(Int16 id) {

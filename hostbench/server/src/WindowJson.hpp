@@ -7,6 +7,7 @@
 #include <GSRoot/Definitions.hpp>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace Server {
@@ -14,8 +15,13 @@ namespace Server {
 // Pixels per dialog unit of the pictures in the page.
 constexpr double PageScale = 1.5;
 
-// Shown palettes, running modal dialogs and open alerts, oldest first; the last modal one is in front.
+// Shown palettes, running modal dialogs and open alerts, oldest first; the last modal one is in front. Each
+// has its "view", a text that changes whenever anything the window shows does: a request that names it
+// tells the server which view the page acted on (CurrentView).
 nlohmann::json WindowsJson();
+
+// The view of window `id` on screen now, as WindowsJson gives it; nothing when it is not on screen.
+std::optional<std::string> CurrentView(Int16 id);
 
 // The window's picture as the page shows it, as PNG bytes; empty when no window of that id is on screen.
 std::string WindowPng(Int16 id);

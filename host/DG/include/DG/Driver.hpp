@@ -54,6 +54,11 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// The largest client area the toolkit lays out, in dialog units a side: framed, a window of that size is
+// drawn at the largest picture scale within what a rasteriser takes (32767 pixels a side). A dialog resource
+// that is larger does not load; a resize beyond it is refused.
+constexpr Int16 MaxWindowSide = 4000;
+
 enum class WindowKind { Modal, Palette, Alert };
 
 // The keys the toolkit acts on (WindowRef::Key).
@@ -197,7 +202,8 @@ public:
 
     // User actions.
     // Changes the window's size and sends PanelResized with the changes, also when both are 0. Refused for a
-    // window that does not grow in that direction or would become smaller than nothing.
+    // window that does not grow in that direction, would become smaller than nothing or larger than
+    // MaxWindowSide a side (the refusal names the largest change it takes).
     void Resize(Int16 dh, Int16 dv) const;
     // The window's close box: a close request that is not accepted (modal dialogs, palettes).
     void Close() const;

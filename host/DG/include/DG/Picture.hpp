@@ -55,6 +55,14 @@ struct PictureOptions {
 constexpr double MinScale = 0.25;
 constexpr double MaxScale = 8.0;
 
+// A window's outer size in dialog units. Not a Size: the largest client area the toolkit lays out, or an
+// alert whose texts run long, with the frame around it need not fit 16 bits.
+struct Extent {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Extent&) const = default;
+};
+
 struct Picture {
     std::string svg; // a whole SVG document, UTF-8
     int width = 0;   // in pixels: the drawing's size in dialog units times the scale, rounded up
@@ -63,7 +71,7 @@ struct Picture {
 
 // The window's outer size in dialog units: its client area (WindowModel::size) with frame and title bar.
 // An alert's client area is laid out by the toolkit from its texts and buttons.
-Size FramedSize(const WindowModel& window);
+Extent FramedSize(const WindowModel& window);
 
 // One window.
 Picture DrawWindow(const WindowModel& window, const PictureOptions& options = {});

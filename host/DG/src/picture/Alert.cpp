@@ -26,8 +26,7 @@ AlertLayout LayOutAlert(const Driver::AlertModel& alert, const TextMetrics& metr
         const double width =
             std::max(theme::AlertButtonMinWidth,
                      std::ceil(metrics.Width(button.text, alert.detailFont)) + theme::AlertButtonPadding);
-        layout.buttons.push_back(Driver::Rect{Int16(right - width), Int16(buttonsTop), Int16(width),
-                                              Int16(theme::AlertButtonHeight)});
+        layout.buttons.push_back(Box{right - width, buttonsTop, width, theme::AlertButtonHeight});
         right -= width + theme::AlertButtonGap;
     }
     layout.height = buttonsTop + theme::AlertButtonHeight + theme::AlertMargin;

@@ -4,6 +4,7 @@
 #include "SvgWriter.hpp"
 #include "TextMetrics.hpp"
 
+#include <DG/Picture.hpp>
 #include <DG/WindowModel.hpp>
 
 #include <string>
@@ -21,6 +22,18 @@ struct Canvas {
     std::string Clip(double x, double y, double width, double height);
 };
 
+// A place in the picture, in dialog units.
+struct Box {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+inline Box BoxOf(const Driver::Rect& rect) {
+    return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
+}
+
 // The alert's client area as the toolkit lays it out.
 struct AlertLayout {
     double width = 0;
@@ -29,7 +42,7 @@ struct AlertLayout {
     std::vector<std::string> detailLines;
     double mainTop = 0;
     double detailTop = 0;
-    std::vector<Driver::Rect> buttons; // one per AlertModel button, in its order
+    std::vector<Box> buttons; // one per AlertModel button, in its order
 };
 
 AlertLayout LayOutAlert(const Driver::AlertModel& alert, const TextMetrics& metrics);
@@ -39,13 +52,13 @@ double TitleBarHeight(Driver::FrameKind frame);
 
 // Each draws in the coordinates of the window's client area, except DrawFrame, which draws the whole
 // window `outer` wide and high at the origin.
-void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Size outer);
+void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Extent outer);
 void DrawSizeGrip(Canvas& canvas, Driver::Size client);
 void DrawItem(Canvas& canvas, const Driver::ItemModel& item);
 void DrawList(Canvas& canvas, const Driver::ItemModel& item);
 void DrawAlert(Canvas& canvas, const Driver::AlertModel& alert, const AlertLayout& layout);
 // A push button; `isDefault` gives it the default button's ring.
-void DrawButton(Canvas& canvas, const Driver::Rect& rect, const std::string& label, const Driver::Font& font,
+void DrawButton(Canvas& canvas, const Box& box, const std::string& label, const Driver::Font& font,
                 bool enabled, bool isDefault);
 
 } // namespace DG::picture

@@ -2,6 +2,8 @@
 #include "Canvas.hpp"
 #include "Theme.hpp"
 
+#include <cmath>
+
 namespace DG::picture {
 
 std::string Canvas::Clip(double x, double y, double width, double height) {
@@ -28,7 +30,7 @@ void DrawCloseBox(Canvas& canvas, double right, double titleHeight, const char* 
 
 } // namespace
 
-void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Size outer) {
+void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Extent outer) {
     const bool palette = window.frame == Driver::FrameKind::Palette;
     const double title = TitleBarHeight(window.frame);
     const char* border = palette ? theme::PaletteBorder : theme::DialogBorder;
@@ -51,8 +53,8 @@ void DrawFrame(Canvas& canvas, const Driver::WindowModel& window, Driver::Size o
     if (palette)
         canvas.svg.Text(theme::Border + 6, baseline, window.title, font, text);
     else
-        // NOLINTNEXTLINE(bugprone-integer-division): centred on a whole pixel, as the pictures were reviewed
-        canvas.svg.Text(outer.width / 2, baseline, window.title, font, text, "middle");
+        // Centred on a whole dialog unit, as the pictures were reviewed.
+        canvas.svg.Text(std::floor(outer.width / 2), baseline, window.title, font, text, "middle");
     canvas.svg.Close();
     DrawCloseBox(canvas, outer.width - theme::Border, title, text);
     canvas.svg.Close();

@@ -50,17 +50,17 @@ void DrawEdit(Canvas& canvas, const Driver::ItemModel& item) {
 
 } // namespace
 
-void DrawButton(Canvas& canvas, const Driver::Rect& r, const std::string& label, const Driver::Font& font,
+void DrawButton(Canvas& canvas, const Box& box, const std::string& label, const Driver::Font& font,
                 bool enabled, bool isDefault) {
-    canvas.svg.Rect(r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1,
+    canvas.svg.Rect(box.x + 0.5, box.y + 0.5, box.width - 1, box.height - 1,
                     {{"rx", theme::ButtonRadius},
                      {"fill", enabled ? theme::ButtonFill : theme::DisabledFill},
                      {"stroke", !enabled    ? theme::DisabledBorder
                                 : isDefault ? theme::DefaultButtonBorder
                                             : theme::ButtonBorder},
                      {"stroke-width", isDefault && enabled ? 2 : 1}});
-    canvas.svg.Open("g", {{"clip-path", canvas.Clip(r.x + 2, r.y, r.width - 4, r.height)}});
-    canvas.svg.Text(r.x + r.width / 2.0, theme::CenteredBaseline(r.y, r.height, font), label, font,
+    canvas.svg.Open("g", {{"clip-path", canvas.Clip(box.x + 2, box.y, box.width - 4, box.height)}});
+    canvas.svg.Text(box.x + box.width / 2.0, theme::CenteredBaseline(box.y, box.height, font), label, font,
                     TextColour(enabled), "middle");
     canvas.svg.Close();
 }
@@ -69,7 +69,7 @@ void DrawItem(Canvas& canvas, const Driver::ItemModel& item) {
     OpenItem(canvas, item);
     switch (item.kind) {
     case Driver::ItemKind::Button:
-        DrawButton(canvas, item.rect, item.text, item.font, item.enabled, false);
+        DrawButton(canvas, BoxOf(item.rect), item.text, item.font, item.enabled, false);
         break;
     case Driver::ItemKind::Text:
         DrawStaticText(canvas, item);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace DG::picture {
@@ -39,24 +40,25 @@ const std::string& CheckedIdPrefix(const Driver::PictureOptions& options) {
     return prefix;
 }
 
+// Beyond what an int holds no rasteriser goes anyway: ToPng refuses the picture.
 int Pixels(double units, double scale) {
-    return int(std::ceil(units * scale - 1e-9));
+    return int(std::min(std::ceil(units * scale - 1e-9), double(std::numeric_limits<int>::max())));
 }
 
 struct Laid {
-    Driver::Size outer;
+    Driver::Extent outer;
     std::optional<AlertLayout> alert;
 };
 
 Laid LayOut(const Driver::WindowModel& window, const TextMetrics& metrics) {
     Laid laid;
-    Driver::Size client = window.size;
+    Driver::Extent client{double(window.size.width), double(window.size.height)};
     if (window.kind == Driver::WindowKind::Alert) {
         laid.alert = LayOutAlert(window.alert, metrics);
-        client = {Int16(laid.alert->width), Int16(std::ceil(laid.alert->height))};
+        client = {laid.alert->width, std::ceil(laid.alert->height)};
     }
     const double frame = 2 * theme::Border;
-    laid.outer = {Int16(client.width + frame), Int16(client.height + frame + TitleBarHeight(window.frame))};
+    laid.outer = {client.width + frame, client.height + frame + TitleBarHeight(window.frame)};
     return laid;
 }
 
@@ -98,7 +100,7 @@ void DrawDesktop(SvgWriter& svg, double width, double height, bool empty) {
         svg.Text(width / 2, height / 2 + 4, "no window open", Driver::Font{}, theme::DesktopText, "middle");
 }
 
-void DrawShadow(SvgWriter& svg, double x, double y, Driver::Size outer) {
+void DrawShadow(SvgWriter& svg, double x, double y, Driver::Extent outer) {
     svg.Rect(x + 2, y + 3, outer.width, outer.height, {{"fill", "#000000"}, {"opacity", 0.28}});
 }
 
@@ -113,7 +115,7 @@ using picture::Number;
 using picture::SvgWriter;
 using picture::TextMetrics;
 
-Size FramedSize(const WindowModel& window) {
+Extent FramedSize(const WindowModel& window) {
     return picture::LayOut(window, TextMetrics()).outer;
 }
 

@@ -1,5 +1,7 @@
 #include "SvgWriter.hpp"
 
+#include "ShownText.hpp"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -21,8 +23,9 @@ std::string Number(double value) {
 }
 
 std::string Escaped(std::string_view text) {
+    const std::string shown = Shown(text);
     const std::unique_ptr<gchar, decltype(&g_free)> escaped(
-        g_markup_escape_text(text.data(), gssize(text.size())), &g_free);
+        g_markup_escape_text(shown.data(), gssize(shown.size())), &g_free);
     return escaped ? std::string(escaped.get()) : std::string();
 }
 

@@ -13,7 +13,8 @@ namespace DG::picture {
 // "12", "12.5", "0.33": at most two decimals, no trailing zeros.
 std::string Number(double value);
 
-// Text for an attribute value or a text node, escaped by GLib (& < > " and ').
+// Text for an attribute value or a text node: as a picture shows it (ShownText.hpp), then escaped by GLib
+// (& < > " and ').
 std::string Escaped(std::string_view text);
 
 struct Attribute {

@@ -1,5 +1,7 @@
 #include "TextMetrics.hpp"
 
+#include "ShownText.hpp"
+
 #include <DG/Picture.hpp>
 
 #include <pango/pangocairo.h>
@@ -27,6 +29,7 @@ FontDescription DescriptionOf(const Driver::Font& font) {
     return description;
 }
 
+// The text is measured as the picture shows it.
 Layout LayoutOf(PangoContext* context, const std::string& text, const Driver::Font& font) {
     Layout layout(pango_layout_new(context));
     const FontDescription description = DescriptionOf(font);
@@ -92,7 +95,7 @@ TextMetrics::~TextMetrics() {
 }
 
 double TextMetrics::Width(const std::string& text, const Driver::Font& font) const {
-    const Layout layout = LayoutOf(context, text, font);
+    const Layout layout = LayoutOf(context, Shown(text), font);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     return double(logical.width) / PANGO_SCALE;
@@ -101,15 +104,16 @@ double TextMetrics::Width(const std::string& text, const Driver::Font& font) con
 std::vector<std::string> TextMetrics::Wrap(const std::string& text, const Driver::Font& font,
                                            double width) const {
     std::vector<std::string> lines;
-    if (text.empty())
+    const std::string shown = Shown(text);
+    if (shown.empty())
         return lines;
-    const Layout layout = LayoutOf(context, text, font);
+    const Layout layout = LayoutOf(context, shown, font);
     pango_layout_set_width(layout.get(), int(width * PANGO_SCALE));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     for (GSList* line = pango_layout_get_lines_readonly(layout.get()); line != nullptr; line = line->next) {
         const auto* layoutLine = static_cast<const PangoLayoutLine*>(line->data);
         lines.push_back(WithoutTrailingBreaks(
-            text.substr(std::size_t(layoutLine->start_index), std::size_t(layoutLine->length))));
+            shown.substr(std::size_t(layoutLine->start_index), std::size_t(layoutLine->length))));
     }
     return lines;
 }

@@ -20,6 +20,7 @@ public:
     TextMetrics(const TextMetrics&) = delete;
     TextMetrics& operator=(const TextMetrics&) = delete;
 
+    // Both take the text as the picture shows it (ShownText.hpp), and Wrap gives the lines of that.
     // In dialog units, for a font whose size is in dialog units.
     double Width(const std::string& text, const Driver::Font& font) const;
     // The text broken at word boundaries (inside a word only when the word alone is too wide) into lines no

@@ -11,6 +11,10 @@
 // from the page: the next request that acts. Requests that only read are answered meanwhile, so a waiting
 // dialog never blocks the server.
 //
+// Clients that send slowly: one thread reads every request as it arrives and hands only whole ones to the
+// workers, so however many clients send slowly or not at all, the page is answered; a request that has not
+// arrived within the deadline is dropped (ConnectionGate.hpp).
+//
 // Who may talk to it: it listens on 127.0.0.1 only. A request whose Host header is not the server's own
 // address (127.0.0.1:PORT or localhost:PORT), or whose Origin header names another origin, is refused with
 // 403, so a page elsewhere cannot reach it through DNS rebinding or a cross-site form. No request names a
@@ -20,6 +24,8 @@
 
 #include <Bench/Error.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -40,6 +46,10 @@ struct ServeOptions {
     std::optional<std::filesystem::path> saveTo;
     // 0 picks a free port.
     int port = 0;
+    // How long a client may take to send a whole request, from its connection on; later it is dropped.
+    std::chrono::milliseconds requestDeadline{10000};
+    // The threads that answer whole requests: a client still sending holds none of them.
+    std::size_t workers = 8;
     // The transcript as it is written; null prints nothing.
     std::ostream* transcript = nullptr;
     // The address once the server listens, and failures the page did not cause (the start, the quit).
@@ -48,7 +58,8 @@ struct ServeOptions {
 
 class PageServer {
 public:
-    // Reads the first project and binds 127.0.0.1 and the port; throws Bench::Error when either fails.
+    // Reads the first project and listens on 127.0.0.1 and the port; throws Bench::Error when either fails,
+    // also when another server listens on the port.
     explicit PageServer(ServeOptions options);
     ~PageServer();
     PageServer(const PageServer&) = delete;
