@@ -1,6 +1,6 @@
-# The short way in: each target first installs the Debian packages the build lacks (tools/setup/install-deps,
-# which reads tools/debian-packages.txt), then runs the CMake workflow of the same name. Once set up, the CMake
-# presets are the way to work (see README.md); this file only chains the two steps.
+# The short way in: each target first installs the Debian packages it needs and the machine lacks
+# (tools/setup/install-deps, which reads tools/debian-packages.txt), then runs the CMake workflow of the same
+# name. Once set up, the CMake presets are the way to work (see README.md); this file only chains the two.
 #
 #   make demo           build and play the demo transcript
 #   make test           build and run every test (g++ 12, debug)
@@ -12,7 +12,10 @@
 #   make coverage       every test of a coverage build, then line and branch figures (docs/coverage.md)
 #   make install-deps   only the packages
 
-# Folders with a package-lock.json whose npm packages the tests need; install-deps runs `npm ci` in each.
+# The targets whose tests drive a browser: only they install the browser's npm packages (`npm ci` in each of
+# NPM_FOLDERS, folders with a package-lock.json). Each target installs only the Debian packages it needs
+# (install-deps --for, from the "@target" words of tools/debian-packages.txt).
+BROWSER_TARGETS = test asan clang coverage
 NPM_FOLDERS ?= tests/browser
 
 # ctest runs as many tests at once as this machine has processors: the test presets leave the count to
@@ -20,7 +23,7 @@ NPM_FOLDERS ?= tests/browser
 CTEST_PARALLEL_LEVEL ?= $(shell nproc)
 export CTEST_PARALLEL_LEVEL
 
-INSTALL_DEPS = tools/setup/install-deps $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
+NPM_OPTIONS = $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
 WORKFLOWS = demo test asan clang bench package lint coverage
 
 .PHONY: help install-deps $(WORKFLOWS)
@@ -28,7 +31,8 @@ help:
 	@sed -n '5,14s/^# \{0,1\}//p' Makefile
 
 install-deps:
-	@$(INSTALL_DEPS)
+	@tools/setup/install-deps $(NPM_OPTIONS)
 
-$(WORKFLOWS): install-deps
+$(WORKFLOWS):
+	@tools/setup/install-deps --for $@$(if $(filter $@,$(BROWSER_TARGETS)), $(NPM_OPTIONS))
 	cmake --workflow --preset $@

@@ -87,11 +87,20 @@ export function startServer(args = []) {
   };
 }
 
+// Chromium makes its sockets in its temporary folder, and a socket's path must fit in 107 bytes: the TMPDIR
+// that the test presets give (inside the build folder) leaves no room for that in a deep checkout. So the
+// browser gets a short folder of its own, which holds its profile too.
+function browserFolder() {
+  return mkdtempSync("/tmp/qmr-chromium-");
+}
+
 // A fresh browser profile; requests anywhere but the server are aborted.
 export async function openBrowser({ playwright, chromium }, address) {
-  const profile = mkdtempSync(join(tmpdir(), "qmr-chromium-"));
+  const folder = browserFolder();
+  const profile = join(folder, "profile");
   const context = await playwright.chromium.launchPersistentContext(profile, {
     executablePath: chromium,
+    env: { ...process.env, TMPDIR: folder },
     headless: true,
     args: CHROMIUM_FLAGS,
     // Playwright passes --no-sandbox unless asked for the sandbox, which works only for a user who is not root.
@@ -114,7 +123,7 @@ export async function openBrowser({ playwright, chromium }, address) {
     problems,
     async close() {
       await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      rmSync(folder, { recursive: true, force: true });
     },
   };
 }

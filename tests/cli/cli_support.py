@@ -1,7 +1,8 @@
 """What the command-line tests share: where the build under test is, bounded processes, a pseudo-terminal.
 
-The tests are unittest test cases in the test_*.py files of this folder. ctest runs each test method as a
-test of its own (tests/cli/CMakeLists.txt); by hand, from the source folder after a dev build:
+The tests are unittest test cases in the test_*.py files of this folder. ctest runs each TestCase class as a
+test of its own, cli.MODULE.CLASS without the module's "test_" (tests/cli/CMakeLists.txt); by hand, from the
+source folder after a dev build:
 
     python3 -m unittest discover -s tests/cli -v
     python3 -m unittest discover -s tests/cli -k verdicts

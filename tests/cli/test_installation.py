@@ -19,7 +19,7 @@ class Installation(unittest.TestCase):
             module = os.path.join(prefix, "lib", "quillmere", "Quillmere.apx")
             examples = os.path.join(prefix, "share", "quillmere", "examples")
             for path in [host, module, os.path.join(examples, "office.json"),
-                         os.path.join(prefix, "share", "doc", "quillmere", "bench.md")]:
+                         os.path.join(prefix, "share", "doc", "quillmere", "docs", "bench.md")]:
                 with self.subTest(installed=path):
                     self.assertTrue(os.path.exists(path), "not installed")
             with tempfile.TemporaryDirectory() as elsewhere:  # nothing of the source or build tree around

@@ -112,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"\"Wände\"", "a line must start with a command, saw \"Wände\""},
         BadLine{"frobnicate", "unknown command \"frobnicate\" (help lists the commands)"},
         BadLine{"lod", "unknown command \"lod\"; did you mean \"load\"?"},
+        // a mistyped first word of two: the command it begins, or the whole command with the second word
+        BadLine{"layr", "unknown command \"layr\"; did you mean \"layer\"? (help layer lists its commands)"},
+        BadLine{"lyer hide \"Dach\"", "unknown command \"lyer\"; did you mean \"layer hide\"?"},
+        BadLine{"projct show", "unknown command \"projct\"; did you mean \"project show\"?"},
+        BadLine{"combinaton ad \"A\"", "unknown command \"combinaton\"; did you mean \"combination add\"?"},
+        BadLine{"expct line \"x\"", "unknown command \"expct\"; did you mean \"expect line\"?"},
+        BadLine{"falt HostGetAttribute -5", "unknown command \"falt\"; did you mean \"fault\"?"},
+        BadLine{
+            "layer hid \"Dach\"",
+            "\"layer\" must be followed by one of add, rename, delete, hide, show, lock, unlock, wireframe, "
+            "bit, group, set, saw hid; did you mean \"layer hide\"?"},
         // its arguments
         BadLine{"layer hide",
                 "expected \"LAYER\" (a quoted text), saw the end of the line; usage: layer hide \"LAYER\""},

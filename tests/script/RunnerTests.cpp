@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"refusal that is none", "load\nmenu 32502\n    expect refused click \"Abbrechen\"",
                       "t.qmr:3: expected the toolkit to refuse click \"Abbrechen\", but it was done"},
         FailingScript{"menu before load", "menu 32502",
-                      "t.qmr:1: no menu 32502 (the module has registered none)"},
+                      "t.qmr:1: no menu 32502 (no module is loaded: `load` loads the one qmr-host was given "
+                      "(--apx), `load FILE` another)"},
         FailingScript{"always and times", "fault HostGetAttribute -5 times 2 always",
                       "t.qmr:1: \"always\" fails every call: it takes neither \"times\" nor \"after\""},
         FailingScript{"result before any message", "expect result 1",

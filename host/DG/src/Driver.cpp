@@ -40,6 +40,8 @@ void Listener::AlertAcknowledged(const AlertView& /*alert*/, int /*button*/) {}
 void Listener::AlertMissing(Int16 /*id*/) {}
 void Listener::DialogMissing(Int16 /*id*/, const std::string& /*reason*/) {}
 void Listener::Failure(const std::string& /*what*/) {}
+void Listener::NotificationStarted() {}
+void Listener::NotificationFinished() {}
 
 Listener* SetListener(Listener* listener) {
     return detail::Registry::Get().SetListener(listener);

@@ -22,7 +22,19 @@ bool RunNotification(const char* notification, Int16 panelId, Notify&& notify) n
             // Out of memory while building the message: the exception is still contained.
         }
     };
+    // The listener hears the notification end before any report of what escaped it.
+    struct Told {
+        Told() noexcept {
+            Registry::Get().TellListener([](Driver::Listener& l) { l.NotificationStarted(); });
+        }
+        ~Told() {
+            Registry::Get().TellListener([](Driver::Listener& l) { l.NotificationFinished(); });
+        }
+        Told(const Told&) = delete;
+        Told& operator=(const Told&) = delete;
+    };
     try {
+        const Told told;
         notify();
         return true;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "Session.hpp"
 
+#include "CtrlC.hpp"
 #include "Shell.hpp"
 
 #include <Bench/BoundedRead.hpp>
@@ -60,20 +61,59 @@ private:
     std::ofstream file;
 };
 
-// The storyboard of the session's runs, when --pictures asks for one; without it nothing is written.
+// Gives no line once Ctrl-C was pressed, so that the run ends there and what ran can still be written.
+class StopAtCtrlC : public Script::CommandSource {
+public:
+    explicit StopAtCtrlC(Script::CommandSource& source) : source(source) {}
+
+    std::optional<Script::Command> Next(const std::string& front) override {
+        stopped = stopped || CtrlC::Pressed();
+        if (stopped)
+            return std::nullopt;
+        std::optional<Script::Command> command = source.Next(front);
+        if (command)
+            lastPlace = source.Where(*command);
+        return command;
+    }
+    std::string Where(const Script::Command& command) const override { return source.Where(command); }
+    bool StopsAtFailure() const override { return source.StopsAtFailure(); }
+    void Report(const std::string& message) override { source.Report(message); }
+    std::string WhyEnded() const override { return stopped ? "Ctrl-C ended the run" : source.WhyEnded(); }
+
+    // The run's result as Ctrl-C left it: interrupted, after the last line that ran.
+    Script::RunResult Result(Script::RunResult result) const {
+        if (!stopped)
+            return result;
+        result.passed = false;
+        result.interrupted = true;
+        result.failure = "Ctrl-C interrupted the run" + (lastPlace.empty() ? "" : " after " + lastPlace);
+        return result;
+    }
+
+private:
+    Script::CommandSource& source;
+    std::string lastPlace;
+    bool stopped = false;
+};
+
+// The storyboard of the session's runs, when --pictures asks for one; without it nothing is written. While
+// it is made, Ctrl-C ends a run at its next line, and the page shows it interrupted.
 class StoryboardFile {
 public:
     explicit StoryboardFile(const SessionOptions& options) {
-        if (options.pictures)
-            page.emplace(Storyboard::PageOptions{*options.pictures, options.scale});
+        if (!options.pictures)
+            return;
+        page.emplace(Storyboard::PageOptions{*options.pictures, options.scale});
+        ctrlC.emplace(CtrlC::Mode::EndAtNextLine);
     }
 
     Script::RunResult Run(Script::Runner& runner, Script::CommandSource& source,
                           Bench::Transcript& transcript, const std::string& name) {
         if (!page)
             return runner.Run(source);
-        Storyboard::Recorder recorder(*page, name, source, transcript);
-        Script::RunResult result = runner.Run(recorder);
+        StopAtCtrlC stoppable(source);
+        Storyboard::Recorder recorder(*page, name, stoppable, transcript);
+        Script::RunResult result = stoppable.Result(runner.Run(recorder));
         recorder.Finish(result);
         return result;
     }
@@ -87,6 +127,7 @@ public:
 
 private:
     std::optional<Storyboard::Page> page;
+    std::optional<CtrlC> ctrlC;
 };
 
 Script::RunResult Failed(const std::string& failure) {
@@ -97,6 +138,7 @@ Script::RunResult Failed(const std::string& failure) {
 Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::filesystem::path& baseDirectory,
                                  const SessionOptions& options, TranscriptFile& transcript,
                                  StoryboardFile& storyboard, const std::string& name,
+                                 std::ostream* answers = nullptr,
                                  const std::function<void(const Bench::Host*)>& hostLives = {}) {
     Bench::Host host(StartingProject(options));
     Script::RunResult result;
@@ -106,6 +148,7 @@ Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::files
         const auto following = transcript.Follow(host.GetTranscript());
         Script::RunnerOptions runnerOptions{options.module, baseDirectory,
                                             options.quiet ? nullptr : &std::cout, &std::cout};
+        runnerOptions.answers = answers;
         runnerOptions.pictureScale = options.scale;
         runnerOptions.forgetCheckedLines = true;
         Script::Runner runner(host, runnerOptions);
@@ -138,10 +181,21 @@ Script::RunResult Guarded(Body body) {
     }
 }
 
+// No line of a script begins with "{": a text that does is a project file given in the place of a script.
+void RefuseProjectFile(const std::filesystem::path& file, const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '{')
+        throw Bench::Error(file.string() +
+                           ": this looks like a project file, not a script; to play a script " +
+                           "on this project: qmr-host run SCRIPT --project " + file.string());
+}
+
 Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
                             TranscriptFile& transcript, StoryboardFile& storyboard) {
     return Guarded([&] {
-        Script::ProgramSource source(Script::ParseProgram(ReadFile(file), file.string()));
+        const std::string text = ReadFile(file);
+        RefuseProjectFile(file, text);
+        Script::ProgramSource source(Script::ParseProgram(text, file.string()));
         return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
                               transcript, storyboard, file.filename().string());
     });
@@ -151,6 +205,8 @@ Script::RunResult RunScript(const std::filesystem::path& file, const SessionOpti
 std::string Verdict(const std::filesystem::path& file, const Script::RunResult& result) {
     const std::string checks =
         std::to_string(result.checksHeld) + (result.checksHeld == 1 ? " check held" : " checks held");
+    if (result.interrupted)
+        return "stopped " + file.string() + ": " + checks + " before Ctrl-C";
     return (result.passed ? "passed  " : "failed  ") + file.string() + ": " + checks +
            (result.passed ? "" : " before it failed");
 }
@@ -177,9 +233,14 @@ private:
     bool shown;
 };
 
+// The exit code of a run ended by Ctrl-C, as shells give a process that SIGINT ended.
+constexpr int InterruptedExitCode = 130;
+
 int Report(const Script::RunResult& result) {
     if (!result.failure.empty())
         std::cerr << result.failure << '\n';
+    if (result.interrupted)
+        return InterruptedExitCode;
     return result.passed ? 0 : 1;
 }
 
@@ -198,7 +259,8 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
     Progress progress(files.size(), options.quiet);
     std::vector<std::string> verdicts;
     std::size_t passed = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    bool interrupted = false;
+    for (std::size_t i = 0; i < files.size() && !interrupted; ++i) {
         if (files.size() > 1 && !options.quiet)
             std::cout << "== " << files[i].string() << '\n';
         progress.Playing(i + 1, files[i]);
@@ -206,6 +268,7 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
         progress.Clear();
         passed += Report(result) == 0 ? 1 : 0;
         verdicts.push_back(Verdict(files[i], result));
+        interrupted = result.interrupted; // the scripts after it are not played
     }
     for (const std::string& verdict : verdicts)
         std::cout << verdict << '\n';
@@ -215,6 +278,8 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
         });
         !written.passed)
         return Report(written);
+    if (interrupted)
+        return InterruptedExitCode;
     if (files.size() > 1)
         std::cout << "qmr-host: " << passed << " passed, " << files.size() - passed << " failed\n";
     return passed == files.size() ? 0 : 1;
@@ -237,12 +302,12 @@ int RunShell(const SessionOptions& options) {
         StoryboardFile storyboard(options);
         ShellSource source;
         Script::RunResult result =
-            RunInFreshHost(source, ".", options, transcript, storyboard, "shell",
+            RunInFreshHost(source, ".", options, transcript, storyboard, "shell", &std::cout,
                            [&](const Bench::Host* host) { source.CompleteFrom(host); });
         storyboard.Write();
         // The shell reported each failure as it happened; what is left is whether there was one.
-        return Script::RunResult{source.FailureCount() == 0 && result.passed, result.failure,
-                                 result.checksHeld};
+        result.passed = result.passed && source.FailureCount() == 0;
+        return result;
     }));
 }
 

@@ -26,6 +26,9 @@ int RunShell(const SessionOptions& options);
 // (bin/../lib/quillmere).
 std::filesystem::path DefaultModulePath();
 
+// For --help: where the examples and the documentation of an installed qmr-host are; "" in a build.
+std::string InstalledFilesNote();
+
 // The demo's script text (examples/demo.qmr, built in).
 const char* DemoScript();
 

@@ -1,14 +1,17 @@
 #include "Shell.hpp"
 
 #include "Completion.hpp"
+#include "CtrlC.hpp"
 
 #include <Script/Parser.hpp>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <iostream>
 #include <langinfo.h>
 #include <unistd.h>
@@ -18,6 +21,9 @@
 namespace Cli {
 
 namespace {
+
+// The history file keeps the latest lines, so that it does not grow without bound.
+constexpr int HistoryLines = 1000;
 
 std::string HistoryPath() {
     const char* home = std::getenv("HOME");
@@ -74,6 +80,42 @@ char** CompleteAtCursor(const char* word, int, int) {
     return matches.empty() ? nullptr : rl_completion_matches(word, NextMatch);
 }
 
+// The terminal opened once more, for reads that do not block: Ctrl-C empties the terminal's input, and may do
+// so between the wait for a key and its read, which then finds nothing and waits again (and sees the Ctrl-C)
+// instead of blocking. Standard input itself when the terminal cannot be opened again.
+int KeyInput() {
+    static const int input = [] {
+        const char* terminal = ttyname(STDIN_FILENO);
+        const int opened =
+            terminal != nullptr ? open(terminal, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+        return opened >= 0 ? opened : STDIN_FILENO;
+    }();
+    return input;
+}
+
+// The line editor's keys, a character at a time in the locale's encoding; EOF when Ctrl-C is pressed, before
+// the wait for a key or during it, which makes the editor give up the line.
+int ReadKey(FILE*) {
+    std::mbstate_t state{};
+    for (;;) {
+        if (!CtrlC::WaitForInput(STDIN_FILENO))
+            return EOF;
+        char byte = 0;
+        const ssize_t got = read(KeyInput(), &byte, 1);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got != 1)
+            return EOF;
+        wchar_t character = 0;
+        const std::size_t length = std::mbrtowc(&character, &byte, 1, &state);
+        if (length == static_cast<std::size_t>(-2))
+            continue; // more bytes to come
+        if (length == static_cast<std::size_t>(-1))
+            return static_cast<unsigned char>(byte); // not of the encoding: the byte as it is
+        return static_cast<int>(character);
+    }
+}
+
 // Typed umlauts need a character set that has them; the environment's, or else UTF-8.
 void UseUtf8Input() {
     if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
@@ -90,15 +132,14 @@ ShellSource::ShellSource() : interactive(isatty(STDIN_FILENO) != 0), historyFile
     rl_basic_word_break_characters = wordBreaks;
     rl_completer_word_break_characters = wordBreaks;
     rl_attempted_completion_function = CompleteAtCursor;
+    // Ctrl-C is the shell's own (CtrlC): it drops the line being typed.
+    rl_catch_signals = 0;
+    rl_getc_function = ReadKey;
     using_history();
+    stifle_history(HistoryLines);
     if (!historyFile.empty())
         read_history(historyFile.c_str());
     std::cout << "qmr-host shell: one command a line, `help` lists them, `quit` ends.\n";
-}
-
-ShellSource::~ShellSource() {
-    if (interactive && !historyFile.empty())
-        write_history(historyFile.c_str());
 }
 
 std::optional<std::string> ShellSource::ReadLine(const std::string& prompt) {
@@ -108,25 +149,44 @@ std::optional<std::string> ShellSource::ReadLine(const std::string& prompt) {
             return std::nullopt;
         return line;
     }
-    completing = this;
-    char* raw = readline(prompt.c_str());
-    completing = nullptr;
+    char* raw = nullptr;
+    for (;;) {
+        const CtrlC ctrlC(CtrlC::Mode::LineEditor);
+        completing = this;
+        raw = readline(prompt.c_str());
+        completing = nullptr;
+        if (!CtrlC::Pressed())
+            break;
+        // The line typed so far is dropped, as other shells do; Ctrl-D or `quit` ends the shell.
+        std::free(raw);
+        std::cout << "^C\n" << std::flush;
+    }
     if (raw == nullptr)
         return std::nullopt;
     std::string line(raw);
     std::free(raw);
-    if (!Trimmed(line).empty())
+    // Each line reaches the file as it is entered, so that no way of ending the shell loses it.
+    if (!Trimmed(line).empty()) {
         add_history(line.c_str());
+        if (!historyFile.empty())
+            write_history(historyFile.c_str());
+    }
     return line;
 }
 
 std::optional<Script::Command> ShellSource::Next(const std::string& front) {
+    // Once the session ends, it stays ended: a window that waited is closed, and no line is read after.
+    if (ended)
+        return std::nullopt;
     const std::string prompt = front.empty() ? "qmr> " : "qmr [" + front + "]> ";
     while (std::optional<std::string> line = ReadLine(prompt)) {
         ++lineNumber;
         const std::string command = Trimmed(*line);
-        if (command == "quit" || command == "exit")
+        if (command == "quit" || command == "exit") {
+            ended = true;
+            endedBy = "`" + command + "` ended the session";
             return std::nullopt;
+        }
         try {
             if (std::optional<Script::Command> parsed = Script::ParseLine(*line, lineNumber))
                 return parsed;
@@ -134,6 +194,7 @@ std::optional<Script::Command> ShellSource::Next(const std::string& front) {
             Report(error.what());
         }
     }
+    ended = true;
     return std::nullopt;
 }
 

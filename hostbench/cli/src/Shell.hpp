@@ -9,14 +9,14 @@
 
 namespace Cli {
 
-// Reads from the terminal with line editing (history in ~/.qmr_history; Tab completes command words and the
-// names of layers, combinations and window items, see Completion.hpp), or plain lines when standard input
-// is not a terminal. A line that does not parse, or a command that fails, is reported and the shell reads on;
-// "quit", "exit" or the end of input end it.
+// Reads from the terminal with line editing (history in ~/.qmr_history, each line written as it is entered,
+// the latest 1000 kept; Tab completes command words and the names of layers, combinations and window items,
+// see Completion.hpp; Ctrl-C drops the line being typed), or plain lines when standard input is not a
+// terminal. A line that does not parse, or a command that fails, is reported and the shell reads on; "quit",
+// "exit" or the end of input end it, a modal window that waits included.
 class ShellSource : public Script::CommandSource {
 public:
     ShellSource();
-    ~ShellSource() override;
     ShellSource(const ShellSource&) = delete;
     ShellSource& operator=(const ShellSource&) = delete;
 
@@ -24,6 +24,7 @@ public:
     std::string Where(const Script::Command&) const override { return ""; }
     bool StopsAtFailure() const override { return false; }
     void Report(const std::string& message) override;
+    std::string WhyEnded() const override { return endedBy.empty() ? CommandSource::WhyEnded() : endedBy; }
 
     std::size_t FailureCount() const { return failures; }
     // The host whose project Tab completes names from (null: none).
@@ -37,6 +38,8 @@ private:
     std::string historyFile;
     std::size_t lineNumber = 0;
     std::size_t failures = 0;
+    bool ended = false;  // by `quit` or the end of input
+    std::string endedBy; // "`quit` ended the session"; empty at the end of input
     const Bench::Host* completionHost = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "ValidateCommand.hpp"
 
+#include "Session.hpp"
+
 #include <Validate/Catalog.hpp>
 #include <Validate/Reports.hpp>
 #include <Validate/Validator.hpp>
@@ -36,7 +38,10 @@ ValidateCommand::ValidateCommand(CLI::App& app) {
         "validate", "Validates an add-on module: loads it again and again, calls it out of order, "
                     "feeds it every fault and random sessions, each check in a child process");
     options.jobs = AvailableProcessors();
-    command->add_option("MODULE", module, "The module file (.apx)")->check(CLI::ExistingFile);
+    command
+        ->add_option("MODULE", module,
+                     "The module file (.apx); default: Quillmere.apx beside qmr-host or installed with it")
+        ->check(CLI::ExistingFile);
     command
         ->add_option("--level", options.settings.level, "1 to 10: a higher level runs more and longer checks")
         ->check(CLI::Range(Validate::LowestLevel, Validate::HighestLevel))
@@ -66,8 +71,14 @@ int ValidateCommand::Run() {
         return 0;
     }
     if (module.empty()) {
-        std::cerr << "qmr-host validate: name the module to validate: qmr-host validate MODULE\n";
-        return 2;
+        const std::filesystem::path installed = DefaultModulePath();
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(installed, error)) {
+            std::cerr << "qmr-host validate: no module beside qmr-host or installed with it ("
+                      << installed.string() << "): name the module to validate: qmr-host validate MODULE\n";
+            return 2;
+        }
+        module = installed.string();
     }
     Validate::Settings& settings = options.settings;
     settings.module = module;

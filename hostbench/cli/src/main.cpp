@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     CLI::App app{"qmr-host: loads Quillmere.apx as the host does and plays scripts against it.\n"
                  "Without a command it plays the demo on the sample project.",
                  "qmr-host"};
+    app.set_version_flag("--version", "qmr-host " QMR_VERSION);
+    app.footer(Cli::InstalledFilesNote());
     Cli::SessionOptions options;
     std::string module = Cli::DefaultModulePath().string();
     std::string project;

@@ -238,7 +238,7 @@ const std::optional<WrittenRecord>& Host::LastWritten(Operation operation) const
 // ----- The user
 
 void Host::AsUser(const std::function<void()>& action) {
-    ModuleCallScope scope(*state, "a user action");
+    ModuleCallScope scope(*state, "a user action", AllocationCounting::Party::Bench);
     action();
 }
 
@@ -314,7 +314,15 @@ void Host::FailNthAllocation(UInt64 n) {
     // The line first: whoever hears it must not use up the armed count.
     state->transcript.Add(LineKind::Fault, n == 0 ? "allocation failure disarmed"
                                                   : "allocation " + std::to_string(n) + " from now fails");
-    GS::MemoryManager::FailNthAllocation(n);
+    state->allocations.Arm(n);
+}
+
+Host::BenchWork::BenchWork(Host& host) : host(host) {
+    host.state->allocations.Enter(AllocationCounting::Party::Bench);
+}
+
+Host::BenchWork::~BenchWork() {
+    host.state->allocations.Leave();
 }
 
 } // namespace Bench

@@ -3,6 +3,7 @@
 
 #include <Bench/Host.hpp>
 
+#include "AllocationCounting.hpp"
 #include "ToolkitListener.hpp"
 
 #include <bitset>
@@ -72,6 +73,7 @@ struct Host::State {
 
     std::thread::id hostThread = std::this_thread::get_id();
     int moduleCallDepth = 0;
+    AllocationCounting allocations;
 
     std::optional<std::string> firstViolation;
     std::size_t violationCount = 0;

@@ -18,7 +18,8 @@ namespace {
 
 } // namespace
 
-ModuleCallScope::ModuleCallScope(Host::State& state, std::string what) : state(state), what(std::move(what)) {
+ModuleCallScope::ModuleCallScope(Host::State& state, std::string what, AllocationCounting::Party party)
+    : state(state), what(std::move(what)), counting(state.allocations, party) {
     if (state.moduleCallDepth++ == 0 && state.options.checkProcessState) {
         before = ProcessState::Capture();
         DirtyTheStackBelow();

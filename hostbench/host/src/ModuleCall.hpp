@@ -11,10 +11,13 @@
 
 namespace Bench {
 
-// Checks the process state across its lifetime, only for the outermost of nested calls into the module.
+// Checks the process state across its lifetime, only for the outermost of nested calls into the module. The
+// allocations made in it count as the module's (AllocationCounting), unless it is the user's action, where
+// the module's code runs only in the notifications the action causes.
 class ModuleCallScope {
 public:
-    ModuleCallScope(Host::State& state, std::string what);
+    ModuleCallScope(Host::State& state, std::string what,
+                    AllocationCounting::Party party = AllocationCounting::Party::Module);
     ~ModuleCallScope();
     ModuleCallScope(const ModuleCallScope&) = delete;
     ModuleCallScope& operator=(const ModuleCallScope&) = delete;
@@ -23,6 +26,7 @@ private:
     Host::State& state;
     std::string what;
     std::optional<ProcessState> before;
+    AllocationCounting::Scope counting;
 };
 
 // Runs `call` (which calls into the module) as `name`, described by `arguments`. `describeResult` turns its

@@ -75,6 +75,14 @@ void ToolkitListener::DialogMissing(Int16 id, const std::string& reason) {
     state.transcript.Add(LineKind::Window, "dialog " + std::to_string(id) + " failed to load: " + reason);
 }
 
+void ToolkitListener::NotificationStarted() {
+    state.allocations.Enter(AllocationCounting::Party::Module);
+}
+
+void ToolkitListener::NotificationFinished() {
+    state.allocations.Leave();
+}
+
 void ToolkitListener::Failure(const std::string& what) {
     state.ToolkitFailure(what);
 }

@@ -20,6 +20,9 @@ public:
     void AlertMissing(Int16 id) override;
     void DialogMissing(Int16 id, const std::string& reason) override;
     void Failure(const std::string& what) override;
+    // The module's code runs: its allocations count (AllocationCounting).
+    void NotificationStarted() override;
+    void NotificationFinished() override;
 
 private:
     void Window(const char* what, const DG::Driver::WindowRef& window, bool withSize);

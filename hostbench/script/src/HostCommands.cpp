@@ -30,6 +30,8 @@ void Event(Runner::State& state, const Command& command) {
 }
 
 std::string KnownMenus(const Bench::Host& host) {
+    if (!host.IsLoaded())
+        return "no module is loaded: `load` loads the one qmr-host was given (--apx), `load FILE` another";
     if (host.Menus().empty())
         return "the module has registered none";
     std::string menus;
@@ -68,13 +70,13 @@ void Menu(Runner::State& state, const Command& command) {
 
 void Menus(Runner::State& state, const Command&) {
     if (state.host.Menus().empty())
-        state.Note("menus: none registered");
+        state.Answer("menus: none registered");
     for (const Bench::Menu& menu : state.host.Menus()) {
         char flags[16];
         std::snprintf(flags, sizeof flags, "%u", static_cast<unsigned>(menu.itemFlags));
-        state.Note("menu " + std::to_string(menu.resourceId) + " " + Quote(menu.text) + " in the " +
-                   Bench::PlacementName(menu.placement) + ", item flags " + flags +
-                   (menu.handler != nullptr ? "" : ", no handler"));
+        state.Answer("menu " + std::to_string(menu.resourceId) + " " + Quote(menu.text) + " in the " +
+                     Bench::PlacementName(menu.placement) + ", item flags " + flags +
+                     (menu.handler != nullptr ? "" : ", no handler"));
     }
 }
 

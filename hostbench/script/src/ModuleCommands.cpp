@@ -82,7 +82,7 @@ std::string Listed(const std::vector<std::string>& names) {
 }
 
 void Exports(Runner::State& state, const Command&) {
-    state.Note("exports: " + Listed(state.host.ModuleExports()));
+    state.Answer("exports: " + Listed(state.host.ModuleExports()));
 }
 
 void ExpectExports(Runner::State& state, const Command& command) {

@@ -18,7 +18,7 @@ void Describe(Runner::State& state, const Command& command) {
     const DG::Driver::WindowRef window = ExistingTargetWindow(command, "describe");
     std::istringstream lines(window.Describe());
     for (std::string line; std::getline(lines, line);)
-        state.Note(line);
+        state.Answer(line);
 }
 
 void Help(Runner::State& state, const Command& command) {

@@ -93,23 +93,55 @@ private:
 
     std::string UnknownCommandMessage() const {
         const std::string& first = tokens[pos].text;
-        std::vector<std::string_view> followers;
-        std::vector<std::string_view> verbs;
-        for (const CommandSyntax& each : Grammar()) {
-            verbs.push_back(each.verb);
-            if (each.verb.starts_with(first + " "))
-                followers.push_back(each.verb.substr(first.size() + 1));
-        }
-        if (!followers.empty()) {
+        if (const std::vector<std::string_view> followers = Followers(first); !followers.empty()) {
             const std::string second =
                 pos + 1 < tokens.size() ? tokens[pos + 1].Describe() : "the end of the line";
             return "\"" + Abbreviated(first) + "\" must be followed by one of " + JoinNames(followers) +
-                   ", saw " + second;
+                   ", saw " + second + TwoWordGuess(first);
         }
-        std::string message = "unknown command \"" + Abbreviated(first) + "\"";
-        if (const std::string closest = ClosestName(first, verbs); !closest.empty())
+        const std::string message = "unknown command \"" + Abbreviated(first) + "\"";
+        const std::string closest = ClosestName(first, CommandWords());
+        if (closest.empty())
+            return message + " (help lists the commands)";
+        if (const std::string guess = TwoWordGuess(closest); !guess.empty())
+            return message + guess;
+        if (FindCommand(closest) != nullptr)
             return message + "; did you mean \"" + closest + "\"?";
-        return message + " (help lists the commands)";
+        return message + "; did you mean \"" + closest + "\"? (help " + closest + " lists its commands)";
+    }
+
+    // What a mistyped first word may have meant: every command, and the first word of each of two words
+    // ("layr" is "layer" mistyped, though no command is "layer" alone).
+    static std::vector<std::string_view> CommandWords() {
+        std::vector<std::string_view> words;
+        for (const CommandSyntax& each : Grammar()) {
+            words.push_back(each.verb);
+            if (const std::size_t space = each.verb.find(' '); space != std::string_view::npos)
+                words.push_back(each.verb.substr(0, space));
+        }
+        return words;
+    }
+
+    // The second words that make a command after `first`: add, hide... after "layer".
+    static std::vector<std::string_view> Followers(std::string_view first) {
+        std::vector<std::string_view> followers;
+        for (const CommandSyntax& each : Grammar())
+            if (each.verb.size() > first.size() && each.verb.starts_with(first) &&
+                each.verb[first.size()] == ' ')
+                followers.push_back(each.verb.substr(first.size() + 1));
+        return followers;
+    }
+
+    // "; did you mean "layer hide"?" when `first` and the line's second word, as it is or mistyped, make a
+    // command; else "".
+    std::string TwoWordGuess(std::string_view first) const {
+        if (pos + 1 >= tokens.size() || tokens[pos + 1].kind != Token::Kind::Word)
+            return "";
+        const std::string& second = tokens[pos + 1].text;
+        const std::vector<std::string_view> followers = Followers(first);
+        const bool exact = std::find(followers.begin(), followers.end(), second) != followers.end();
+        const std::string follower = exact ? second : ClosestName(second, followers);
+        return follower.empty() ? "" : "; did you mean \"" + std::string(first) + " " + follower + "\"?";
     }
 
     [[noreturn]] void Fail(const std::string& message) const {

@@ -148,7 +148,7 @@ void ProjectSave(Runner::State& state, const Command& command) {
 
 void ProjectShow(Runner::State& state, const Command&) {
     for (const std::string& line : DescribeProject(state.host.GetProject()))
-        state.Note(line);
+        state.Answer(line);
 }
 
 } // namespace

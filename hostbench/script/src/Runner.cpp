@@ -144,13 +144,16 @@ void Runner::State::Record(const std::string& failure) {
 }
 
 bool Runner::State::Step() {
+    // The step runs inside the module's modal window, but what the runner does for it is the bench's own
+    // work.
+    const Bench::Host::BenchWork benchWork(host);
     try {
         if (stopped || source == nullptr)
             return false;
         std::optional<Command> command = source->Next(FrontWindowName());
         if (!command) {
             // The toolkit now gives up on the window that waits; its report says what would have closed it.
-            watch.ExplainNextFailure("the script ended while it waited for the user: " +
+            watch.ExplainNextFailure(source->WhyEnded() + " while it waited for the user: " +
                                      WhatWouldClose(DG::Driver::WindowRef::Front()));
             return false;
         }
@@ -191,6 +194,12 @@ void Runner::State::Note(const std::string& text) {
     Transcript().Add(Bench::LineKind::Note, text);
 }
 
+void Runner::State::Answer(const std::string& text) {
+    Note(text);
+    if (options.out == nullptr && options.answers != nullptr)
+        *options.answers << text << '\n' << std::flush;
+}
+
 void Runner::State::Print(const std::string& text) {
     std::ostream* to = options.help != nullptr ? options.help : options.out;
     if (to != nullptr)
@@ -211,7 +220,9 @@ Runner::Runner(Bench::Host& host, RunnerOptions options)
 
 Runner::~Runner() = default;
 
+// The runner's own allocations never use up the count of `fail-allocation`: only the module's count.
 RunResult Runner::Run(CommandSource& source) {
+    const Bench::Host::BenchWork benchWork(state->host);
     state->source = &source;
     const DG::Driver::StepSource previous = DG::Driver::SetStepSource([this] { return state->Step(); });
     while (!state->stopped) {
@@ -226,6 +237,7 @@ RunResult Runner::Run(CommandSource& source) {
 }
 
 RunResult Runner::RunOne(const Command& command, CommandSource& source) {
+    const Bench::Host::BenchWork benchWork(state->host);
     state->source = &source;
     const DG::Driver::StepSource previous = DG::Driver::SetStepSource([this] { return state->Step(); });
     state->RunCaught(command);
@@ -234,6 +246,7 @@ RunResult Runner::RunOne(const Command& command, CommandSource& source) {
 }
 
 RunResult Runner::Quit(CommandSource& source) {
+    const Bench::Host::BenchWork benchWork(state->host);
     state->source = &source;
     try {
         state->executing.clear();

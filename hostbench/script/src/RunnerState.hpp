@@ -82,6 +82,8 @@ struct Runner::State {
 
     Bench::Transcript& Transcript() { return host.GetTranscript(); }
     void Note(const std::string& text);
+    // A note that answers a question (project show, menus): also printed when the transcript is not.
+    void Answer(const std::string& text);
     // Help text, outside the transcript.
     void Print(const std::string& text);
     std::string Where(const Command& command) const;

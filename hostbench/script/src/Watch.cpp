@@ -72,6 +72,16 @@ void Watch::DialogMissing(Int16 id, const std::string& reason) {
         previous->DialogMissing(id, reason);
 }
 
+void Watch::NotificationStarted() {
+    if (previous != nullptr)
+        previous->NotificationStarted();
+}
+
+void Watch::NotificationFinished() {
+    if (previous != nullptr)
+        previous->NotificationFinished();
+}
+
 void Watch::Failure(const std::string& what) {
     explanation = std::exchange(pendingExplanation, {});
     if (previous != nullptr)

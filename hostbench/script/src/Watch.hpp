@@ -55,6 +55,8 @@ public:
     void AlertMissing(Int16 id) override;
     void DialogMissing(Int16 id, const std::string& reason) override;
     void Failure(const std::string& what) override;
+    void NotificationStarted() override;
+    void NotificationFinished() override;
 
 private:
     Bench::Transcript& transcript;

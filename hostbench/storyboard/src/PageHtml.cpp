@@ -102,8 +102,10 @@ void WriteVerdicts(std::ostream& out, const std::vector<Story>& stories) {
         if (story.passed)
             continue;
         out << "<p class=\"verdict failed\"><strong>" << HtmlEscaped(story.name)
-            << " failed</strong>: " << HtmlEscaped(story.failure)
-            << ". The storyboard ends at the failing line";
+            << (story.interrupted ? " was interrupted" : " failed")
+            << "</strong>: " << HtmlEscaped(story.failure)
+            << (story.interrupted ? ". The storyboard ends where it stopped"
+                                  : ". The storyboard ends at the failing line");
         if (!story.frames.empty())
             out << " (<a href=\"#" << Anchor(i, story.frames.back()) << "\">the last picture</a>)";
         out << ".</p>\n";

@@ -52,6 +52,7 @@ void Recorder::Finish(const Script::RunResult& result) {
         transcript.RemoveListener(this);
     listening = false;
     story.passed = result.passed;
+    story.interrupted = result.interrupted;
     story.failure = result.failure;
     story.after = std::move(pending);
     pending.clear();

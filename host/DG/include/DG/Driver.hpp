@@ -267,6 +267,10 @@ public:
     // Something went wrong that the host must know of: a modal window left open with no user action left, an
     // exception that escaped a notification. The toolkit has carried on.
     virtual void Failure(const std::string& what);
+    // The toolkit hands control to a window's observer (the module's code) and gets it back. They nest: an
+    // observer may run a modal window, whose user action notifies another.
+    virtual void NotificationStarted();
+    virtual void NotificationFinished();
 };
 
 // The list call log (ItemRef::ListCalls): off at start, so that a module filling large lists pays nothing for

@@ -237,8 +237,21 @@ public:
     void FailAlways(Operation operation, GSErrCode code);
     void ClearFault(Operation operation);
     void ClearFaults();
-    // The n-th allocation through GS::MemoryManager from now fails (0 disarms).
+    // The n-th allocation through GS::MemoryManager from now fails (0 disarms). While a BenchWork lives, only
+    // the module's allocations count: those made while its code runs, in a call into it or a notification
+    // of its windows (the host's services it calls included), not those of the bench's own work around it.
     void FailNthAllocation(UInt64 n);
+    // The bench's own work (a script's runner) while one lives; they nest.
+    class BenchWork {
+    public:
+        explicit BenchWork(Host& host);
+        ~BenchWork();
+        BenchWork(const BenchWork&) = delete;
+        BenchWork& operator=(const BenchWork&) = delete;
+
+    private:
+        Host& host;
+    };
     // The module's resource of `type` ("GSDG", "GALR", "STRS", as a tag) and `id` fails to load, or loads
     // again: the toolkit then gives the module a window whose GetId is 0, an alert that shows nothing, a
     // string lookup that fails. Throws Bench::Error for a type that is not four characters. The host's own

@@ -34,6 +34,8 @@ public:
     // Scripts stop at their first failure; the shell reports it (Report) and reads on.
     virtual bool StopsAtFailure() const = 0;
     virtual void Report(const std::string& message) = 0;
+    // What ended the commands once Next gave none, for the failure of a window left waiting.
+    virtual std::string WhyEnded() const { return "the script ended"; }
 };
 
 // The commands of a parsed script, in order.
@@ -60,6 +62,9 @@ struct RunnerOptions {
     std::ostream* out = nullptr;
     // Where `help` writes; null: to `out`.
     std::ostream* help = nullptr;
+    // Where the answers to questions (project show, menus, exports, describe) go while `out` is null, as
+    // in a quiet shell; null: only to the transcript.
+    std::ostream* answers = nullptr;
     // Pixels per dialog unit of the pictures that `picture` draws.
     double pictureScale = 1.0;
     // Lets the host's transcript go of the lines that no check can ask for any more (those before the action
@@ -71,6 +76,7 @@ struct RunResult {
     bool passed = true;
     std::string failure;        // the first failure: "file:line: expected ..., saw ..."
     std::size_t checksHeld = 0; // the `expect` commands that held
+    bool interrupted = false;   // the user ended the run early (Ctrl-C); `passed` is false
 };
 
 class Runner {

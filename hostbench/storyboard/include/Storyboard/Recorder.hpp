@@ -26,6 +26,7 @@ public:
     std::string Where(const Script::Command& command) const override { return source.Where(command); }
     bool StopsAtFailure() const override { return source.StopsAtFailure(); }
     void Report(const std::string& message) override;
+    std::string WhyEnded() const override { return source.WhyEnded(); }
 
     void LineAdded(const Bench::Line& line) override;
 

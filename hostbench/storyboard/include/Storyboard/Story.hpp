@@ -36,7 +36,8 @@ struct Story {
     std::vector<Frame> frames;
     std::vector<Segment> after; // the steps after the last frame, and what the host did as the run ended
     bool passed = true;
-    std::string failure; // the run's first failure, with its place
+    bool interrupted = false; // ended early by the user (Ctrl-C): not passed, though nothing failed
+    std::string failure;      // the run's first failure, with its place, or how it was interrupted
 };
 
 } // namespace Storyboard
