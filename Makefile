@@ -6,6 +6,7 @@
 #   make test           build and run every test (g++ 12, debug)
 #   make asan           every test under AddressSanitizer + UBSan
 #   make clang          clang 14 build and every test
+#   make windows        Windows x64 build (mingw-w64) and its tests under wine (docs/platforms.md)
 #   make bench          release build and the benchmarks
 #   make package        release build, then a .tar.gz and a .deb of the bench (build/release/packages/)
 #   make lint           formatting and clang-tidy on the project's code (tools/lint)
@@ -24,11 +25,11 @@ CTEST_PARALLEL_LEVEL ?= $(shell nproc)
 export CTEST_PARALLEL_LEVEL
 
 NPM_OPTIONS = $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
-WORKFLOWS = demo test asan clang bench package lint coverage
+WORKFLOWS = demo test asan clang windows bench package lint coverage
 
 .PHONY: help install-deps $(WORKFLOWS)
 help:
-	@sed -n '5,14s/^# \{0,1\}//p' Makefile
+	@sed -n '5,15s/^# \{0,1\}//p' Makefile
 
 install-deps:
 	@tools/setup/install-deps $(NPM_OPTIONS)

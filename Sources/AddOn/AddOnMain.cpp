@@ -258,7 +258,7 @@ GSErrCode ReleaseAddOn(void* /*unused1*/, void* /*unused2*/) noexcept {
 // ---------------------------------------------------------------------------------------------------------
 // The module's two exports
 
-extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(API_EntryTable* table) noexcept {
+API_EXPORT void GetExportedFuncAddrs(API_EntryTable* table) noexcept {
     if (table == nullptr)
         return;
     std::memset(table, 0, sizeof(API_EntryTable));
@@ -272,7 +272,6 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(API_
 
 // A table that does not fit this module (null, of another major version, smaller than the one it was built
 // for) is refused and not used; a newer host's longer table is read only as far as this module knows it.
-extern "C" __attribute__((visibility("default"))) GSErrCode
-SetImportedFuncAddrs(const API_ServiceTable* table) noexcept {
+API_EXPORT GSErrCode SetImportedFuncAddrs(const API_ServiceTable* table) noexcept {
     return ACAPI_SetServiceTable(table);
 }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +22,15 @@ using GS::MemoryManager;
 
 namespace {
 
+// The usable size is the platform's to say (at least what was asked for); it is counted on allocation and
+// on release alike.
 TEST(MemoryManager, CountsEveryBlockByItsUsableSize) {
     const auto before = MemoryManager::GetStatistics();
     void* block = MemoryManager::Allocate(100);
-    const auto usable = static_cast<Int64>(malloc_usable_size(block));
+    std::memset(block, 0xAB, 100);
     const auto during = MemoryManager::GetStatistics();
-    EXPECT_GE(usable, 100);
     EXPECT_EQ(during.liveAllocations, before.liveAllocations + 1);
-    EXPECT_EQ(during.liveBytes, before.liveBytes + usable);
+    EXPECT_GE(during.liveBytes, before.liveBytes + 100);
     EXPECT_EQ(during.allocationCount, before.allocationCount + 1);
     EXPECT_GE(during.peakBytes, during.liveBytes);
 
@@ -53,44 +53,16 @@ TEST(MemoryManager, PeakHoldsTheHighestUntilReset) {
     EXPECT_EQ(reset.peakBytes, reset.liveBytes);
 }
 
-TEST(MemoryManager, BlocksCrossToAndFromTheCAllocator) {
-    // No header before the block: free() takes a managed block and Free takes a malloc'ed one. The counters
-    // see a managed block's size on allocation only and a C block's on release only.
-    const auto before = MemoryManager::GetStatistics();
-    Int64 expectedBytes = 0;
-    const auto usable = [](void* block) { return static_cast<Int64>(malloc_usable_size(block)); };
-
-    void* managed = MemoryManager::Allocate(64);
-    std::memset(managed, 0xAB, 64);
-    expectedBytes += usable(managed);
-    std::free(managed);
-    void* plain = std::malloc(64);
-    ASSERT_NE(plain, nullptr);
-    expectedBytes -= usable(plain);
-    MemoryManager::Free(plain);
-
-    void* alignedManaged = MemoryManager::AllocateAligned(256, 64);
-    expectedBytes += usable(alignedManaged);
-    std::free(alignedManaged);
-    void* alignedPlain = std::aligned_alloc(64, 256);
-    ASSERT_NE(alignedPlain, nullptr);
-    expectedBytes -= usable(alignedPlain);
-    MemoryManager::Free(alignedPlain);
-
-    MemoryManager::Free(nullptr);
-    const auto after = MemoryManager::GetStatistics();
-    EXPECT_EQ(after.liveAllocations, before.liveAllocations);
-    EXPECT_EQ(after.liveBytes, before.liveBytes + expectedBytes);
-}
-
 class MemoryManagerAlignment : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(MemoryManagerAlignment, AlignedBlocksHonourTheAlignment) {
     const std::size_t alignment = GetParam();
+    MemoryProbe probe;
     void* block = MemoryManager::AllocateAligned(100, alignment);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
-    EXPECT_GE(malloc_usable_size(block), 100u);
+    std::memset(block, 0xAB, 100);
     MemoryManager::Free(block);
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MemoryManagerAlignment,

@@ -2,9 +2,11 @@
 #include <GSRoot/UniString.hpp>
 
 #include <TestNames.hpp>
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,5 +136,37 @@ TEST(UniStringOrder, IsSafeFromManyThreadsAndLeavesTheLocaleAlone) {
     }
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
 }
+
+// Where the German collations of the two systems differ (ICU's "de" on Linux, the system's "de-DE" on
+// Windows), each orders the pair its own way: punctuation comes before digits and letters on both, but the
+// marks are ranked differently among themselves, and so are "ß" and "SS", which differ at the third level.
+struct SystemOrder {
+    const char* name;
+    const char* firstWithIcu; // the other one comes first on Windows
+    const char* secondWithIcu;
+};
+
+void PrintTo(const SystemOrder& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UniStringOrderOfTheSystem : public testing::TestWithParam<SystemOrder> {};
+
+TEST_P(UniStringOrderOfTheSystem, DiffersAsNamed) {
+    const UniString icuFirst(GetParam().firstWithIcu);
+    const UniString icuSecond(GetParam().secondWithIcu);
+    const UniString& first = TestPlatform::IsWindows ? icuSecond : icuFirst;
+    const UniString& second = TestPlatform::IsWindows ? icuFirst : icuSecond;
+    EXPECT_TRUE(first < second);
+    EXPECT_FALSE(second < first);
+}
+
+INSTANTIATE_TEST_SUITE_P(UniStringOrder, UniStringOrderOfTheSystem,
+                         testing::Values(SystemOrder{"space_and_hyphen", "Ebene 1", "Ebene-1"},
+                                         SystemOrder{"exclamation_mark_and_apostrophe", "!Ebene", "'Ebene"},
+                                         SystemOrder{"capital_SS_and_sharp_s", "SS", "ß"}),
+                         [](const testing::TestParamInfo<SystemOrder>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

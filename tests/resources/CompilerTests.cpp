@@ -5,12 +5,12 @@
 #include <RS/ResourceRecords.hpp>
 
 #include <TestNames.hpp>
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -32,7 +32,7 @@ public:
 
     std::string Write(const std::string& file, const std::string& text) const {
         std::ofstream(directory / file, std::ios::binary) << text;
-        return (directory / file).string();
+        return (directory / file).generic_string();
     }
 
     void WriteBytes(const std::string& file, const std::vector<std::uint8_t>& bytes) const {
@@ -41,25 +41,18 @@ public:
     }
 
     CompilerResult Compile(const std::vector<std::string>& sources) const {
-        std::string command = std::string(QMR_RC) + " -o '" + Output() + "' --depfile '" + Depfile() + "'";
+        std::vector<std::string> arguments = {"-o", Output(), "--depfile", Depfile()};
         for (const std::string& source : sources) {
-            command += " '" + (directory / source).string() + "'";
+            arguments.push_back((directory / source).generic_string());
         }
-        command += " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string output;
-        char chunk[512];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-            output.append(chunk, got);
-        }
-        const int status = ::pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        const TestPlatform::ProgramResult run = TestPlatform::RunProgram(QMR_RC, arguments);
+        return {run.exitCode, run.output};
     }
 
-    std::string Output() const { return (directory / "out.qmrres").string(); }
-    std::string Depfile() const { return (directory / "out.qmrres.d").string(); }
-    std::string Path(const std::string& file) const { return (directory / file).string(); }
-    std::string Directory() const { return directory.string(); }
+    std::string Output() const { return (directory / "out.qmrres").generic_string(); }
+    std::string Depfile() const { return (directory / "out.qmrres.d").generic_string(); }
+    std::string Path(const std::string& file) const { return (directory / file).generic_string(); }
+    std::string Directory() const { return directory.generic_string(); }
 
 private:
     fs::path directory;
@@ -145,8 +138,9 @@ TEST(ResourceCompiler, CompilesEveryFormOfTheLanguage) {
     std::ifstream depfile(run.Depfile());
     const std::string rule((std::istreambuf_iterator<char>(depfile)), std::istreambuf_iterator<char>());
     for (const char* input : {"a.grc", "b.grc", "i.png"}) {
-        EXPECT_NE(rule.find(fs::canonical(run.Path(input)).string()), std::string::npos) << input << "\n"
-                                                                                         << rule;
+        EXPECT_NE(rule.find(fs::path(run.Path(input)).lexically_normal().generic_string()), std::string::npos)
+            << input << "\n"
+            << rule;
     }
 }
 
@@ -160,6 +154,11 @@ struct FaultCase {
 
 std::vector<FaultCase> FaultCases() {
     const std::string alert = "alert 5\n  title \"T\"\n  main \"M\"\n";
+    // A device never ends. Windows' NUL is not told apart from a file by the C++ library there: it is refused
+    // when reading it gives nothing.
+    const std::string device = TestPlatform::IsWindows ? "NUL" : "/dev/zero";
+    const std::string deviceRefused =
+        TestPlatform::IsWindows ? "reading it failed" : "it is not a regular file";
     return {
         {"unknown keyword",
          {{"a.grc", "# resources\nmenu 1\n"}},
@@ -249,8 +248,8 @@ std::vector<FaultCase> FaultCases() {
          {{"a.grc", "icon 1 \"I1&96\" \".\"\n"}},
          "{dir}/a.grc:1: cannot read icon file '.': it is a folder"},
         {"icon path that names a device",
-         {{"a.grc", "icon 1 \"I1&96\" \"/dev/zero\"\n"}},
-         "{dir}/a.grc:1: cannot read icon file '/dev/zero': it is not a regular file"},
+         {{"a.grc", "icon 1 \"I1&96\" \"" + device + "\"\n"}},
+         "{dir}/a.grc:1: cannot read icon file '" + device + "': " + deviceRefused},
         {"missing source file",
          {{"fehlt.grc", ""}},
          "{dir}/fehlt.grc: cannot read the file: No such file or directory"},

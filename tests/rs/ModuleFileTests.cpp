@@ -1,97 +1,39 @@
 // Opening resource images from files: a module from an address inside it, a module or bare image from a
-// path, and copies of a real module damaged in every way that matters. A damaged file gives -1, never a
-// crash and never a read past its end (the sanitizer builds watch the reads).
+// path, and copies of the real test module cut short anywhere. A damaged file gives -1 and a refusal that
+// says why, never a crash and never a read past its end (the sanitizer builds watch the reads). The damages
+// of each module format are in ElfModuleFileTests.cpp and PeModuleFileTests.cpp.
+
+#include "ModuleFileSupport.hpp"
 
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 
 #include <GSRoot/UniString.hpp>
 
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <ostream>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
-std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
-    std::string path = testing::TempDir() + "rs_tests_" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-// A named pipe nobody writes to: opening it for reading must not wait.
-std::string MakePipe(const std::string& name) {
-    std::string path = testing::TempDir() + "rs_tests_" + name;
-    ::unlink(path.c_str());
-    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    return path;
-}
-
-std::uint64_t Load(const Bytes& bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
-    }
-    return value;
-}
-
-void Store(Bytes& bytes, std::size_t at, std::size_t width, std::uint64_t value) {
-    for (std::size_t i = 0; i < width; ++i) {
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-// Where the parts that matter lie in the test module's file.
-struct ModuleLayout {
-    std::size_t image; // the resource image, found by its bytes
-    std::size_t imageSize;
-    std::size_t sectionHeader; // the header of the section that holds it
-    std::size_t sectionTable;  // e_shoff
-};
-
-ModuleLayout Locate(const Bytes& module, const Bytes& image) {
-    ModuleLayout layout{};
-    const auto found = std::search(module.begin(), module.end(), image.begin(), image.end());
-    EXPECT_NE(found, module.end()) << "the module does not hold its image";
-    layout.image = static_cast<std::size_t>(found - module.begin());
-    layout.imageSize = image.size();
-    layout.sectionTable = Load(module, 0x28, 8);
-    const std::size_t count = Load(module, 0x3C, 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t header = layout.sectionTable + 64 * i;
-        if (Load(module, header + 24, 8) == layout.image && Load(module, header + 32, 8) == image.size()) {
-            layout.sectionHeader = header;
-        }
-    }
-    EXPECT_NE(layout.sectionHeader, 0u) << "no section header describes the image";
-    return layout;
-}
-
-std::string RealPath(const char* path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
-    return resolved ? resolved.get() : "";
-}
+using namespace ModuleFiles;
+namespace fs = std::filesystem;
 
 int FunctionOfThisProgram() {
     return 1;
+}
+
+// The module path RS reports for the address, as UTF-8; empty when it reports none.
+std::string ReportedPath(GSInstance instance) {
+    std::vector<char16_t> buffer(32768);
+    if (RSGetModuleFilePath(instance, buffer.data(), static_cast<Int32>(buffer.size())) < 0)
+        return "";
+    return GS::UniString(buffer.data()).ToUtf8();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -100,19 +42,12 @@ int FunctionOfThisProgram() {
 class LoadedModule : public testing::Test {
 protected:
     void SetUp() override {
-        library = ::dlopen(RS_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << ::dlerror();
-        instance = ::dlsym(library, "RsTestModuleMarker");
+        ASSERT_TRUE(library.IsLoaded()) << RS_TEST_MODULE;
+        instance = library.Symbol("RsTestModuleMarker");
         ASSERT_NE(instance, nullptr);
     }
 
-    void TearDown() override {
-        if (library != nullptr) {
-            ::dlclose(library);
-        }
-    }
-
-    void* library = nullptr;
+    TestPlatform::Library library{RS_TEST_MODULE};
     GSInstance instance = nullptr;
 };
 
@@ -131,13 +66,14 @@ TEST_F(LoadedModule, OpensTheImageOfTheModuleAtAnAddress) {
 }
 
 TEST_F(LoadedModule, ReportsTheModulePathIfItFits) {
-    const std::string expected = RealPath(RS_TEST_MODULE);
-    ASSERT_FALSE(expected.empty());
-    const auto length = static_cast<Int32>(expected.size()); // the build path is ASCII
+    const std::string reported = ReportedPath(instance);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(fs::equivalent(TestPlatform::Path(reported), RS_TEST_MODULE)) << reported;
+    const auto length = static_cast<Int32>(GS::UniString(reported.c_str()).GetLength());
     std::vector<char16_t> buffer(static_cast<std::size_t>(length) + 8, u'#');
 
     ASSERT_EQ(RSGetModuleFilePath(instance, buffer.data(), length + 1), length);
-    EXPECT_EQ(GS::UniString(buffer.data()).ToUtf8(), expected);
+    EXPECT_EQ(GS::UniString(buffer.data()).ToUtf8(), reported);
     EXPECT_EQ(buffer[static_cast<std::size_t>(length)], u'\0');
 
     // No room for the NUL: nothing is written.
@@ -161,9 +97,37 @@ TEST(ModuleAddress, AddressesOutsideAnImageCarryingModule) {
     // The test program is a module without resources: its path is known, its image is not there.
     const auto self = reinterpret_cast<GSInstance>(&FunctionOfThisProgram);
     EXPECT_EQ(RSInitModuleImageCache(self), InvalidResModule);
-    char16_t buffer[PATH_MAX] = {};
-    ASSERT_GT(RSGetModuleFilePath(self, buffer, PATH_MAX), 0);
-    EXPECT_EQ(GS::UniString(buffer).ToUtf8(), std::filesystem::canonical("/proc/self/exe").string());
+    const std::string reported = ReportedPath(self);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(fs::equivalent(TestPlatform::Path(reported), RS_TESTS_PROGRAM)) << reported;
+}
+
+// A folder and a file name with umlauts and spaces: opened by path and loaded, and reported as they are.
+TEST(ModuleAddress, ModuleInAFolderWithUmlautsAndSpaces) {
+    const fs::path folder = TestPlatform::Path(testing::TempDir() + "rs_tests_Ä Ordner mit Leerzeichen");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path copy = folder / TestPlatform::Path(std::string("Prüfmodul ß") +
+                                                      fs::path(RS_TEST_MODULE).extension().string());
+    fs::copy_file(RS_TEST_MODULE, copy);
+    const std::string utf8 = TestPlatform::Utf8(copy);
+
+    const GSResModule byPath = RSOpenResourceFile(utf8.c_str());
+    EXPECT_NE(byPath, InvalidResModule) << utf8;
+    RSRemoveModuleImageCache(byPath);
+    {
+        const TestPlatform::Library library(copy);
+        ASSERT_TRUE(library.IsLoaded()) << utf8;
+        const GSInstance instance = library.Symbol("RsTestModuleMarker");
+        const GSResModule loaded = RSInitModuleImageCache(instance);
+        EXPECT_NE(loaded, InvalidResModule);
+        RSRemoveModuleImageCache(loaded);
+        const std::string reported = ReportedPath(instance);
+        EXPECT_NE(reported.find("Ä Ordner mit Leerzeichen"), std::string::npos) << reported;
+        EXPECT_NE(reported.find("Prüfmodul ß"), std::string::npos) << reported;
+        EXPECT_TRUE(fs::equivalent(TestPlatform::Path(reported), copy)) << reported;
+    }
+    fs::remove_all(folder);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -171,6 +135,7 @@ TEST(ModuleAddress, AddressesOutsideAnImageCarryingModule) {
 
 TEST(ResourceFile, OpensModulesAndBareImagesOnly) {
     const std::string directory = testing::TempDir();
+    const TestPlatform::Pipe pipe("rs_tests_pipe");
     const std::vector<std::tuple<const char*, std::string, bool>> files = {
         {"module with its image", RS_TEST_MODULE, true},
         {"bare image", RS_TEST_IMAGE, true},
@@ -179,7 +144,7 @@ TEST(ResourceFile, OpensModulesAndBareImagesOnly) {
         {"directory", directory, false},
         {"empty file", WriteTempFile("empty", {}), false},
         {"text file", WriteTempFile("text", {'Q', 'M', 'R'}), false},
-        {"pipe without a writer", MakePipe("pipe"), false},
+        {"pipe without a writer", pipe.Path(), false},
     };
     for (const auto& [name, path, opens] : files) {
         const GSResModule module = RSOpenResourceFile(path.c_str());
@@ -189,91 +154,74 @@ TEST(ResourceFile, OpensModulesAndBareImagesOnly) {
     EXPECT_EQ(RSOpenResourceFile(nullptr), InvalidResModule);
 }
 
-struct FileDamage {
+struct RefusedFile {
     const char* name;
-    std::function<void(Bytes&, const ModuleLayout&)> apply;
+    std::function<std::string()> makeFile; // writes the file if need be; returns its path
+    const char* what;
 };
 
-constexpr std::size_t SectionName = 0, SectionType = 4, SectionOffset = 24, SectionSize = 32;
+// A row is shown by its name.
+void PrintTo(const RefusedFile& row, std::ostream* out) {
+    *out << row.name;
+}
 
-std::vector<FileDamage> FileDamages() {
-    return {
-        {"cut to 10 bytes", [](Bytes& b, const ModuleLayout&) { b.resize(10); }},
-        {"cut behind the ELF header", [](Bytes& b, const ModuleLayout&) { b.resize(64); }},
-        {"cut inside the image",
-         [](Bytes& b, const ModuleLayout& l) { b.resize(l.image + l.imageSize / 2); }},
-        {"cut inside the section table",
-         [](Bytes& b, const ModuleLayout& l) { b.resize(l.sectionTable + 100); }},
-        {"32-bit class byte", [](Bytes& b, const ModuleLayout&) { b[4] = 1; }},
-        {"big-endian data byte", [](Bytes& b, const ModuleLayout&) { b[5] = 2; }},
-        {"section table past the end", [](Bytes& b, const ModuleLayout&) { Store(b, 0x28, 8, b.size()); }},
-        {"section table offset near 2^64",
-         [](Bytes& b, const ModuleLayout&) { Store(b, 0x28, 8, ~0ull - 16); }},
-        {"section count past the end", [](Bytes& b, const ModuleLayout&) { Store(b, 0x3C, 2, 0xFFFE); }},
-        {"section header size 32", [](Bytes& b, const ModuleLayout&) { Store(b, 0x3A, 2, 32); }},
-        {"name table index past the sections",
-         [](Bytes& b, const ModuleLayout&) { Store(b, 0x3E, 2, Load(b, 0x3C, 2)); }},
-        {"extended section count lying",
-         [](Bytes& b, const ModuleLayout& l) {
-             Store(b, 0x3C, 2, 0);
-             Store(b, l.sectionTable + SectionSize, 8, 1ull << 40);
-         }},
-        {"image section past the end",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.sectionHeader + SectionOffset, 8, b.size()); }},
-        {"image section longer than the file",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.sectionHeader + SectionSize, 8, b.size()); }},
-        {"image section size near 2^64",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.sectionHeader + SectionSize, 8, ~0ull); }},
-        {"image section one byte short",
-         [](Bytes& b, const ModuleLayout& l) {
-             Store(b, l.sectionHeader + SectionSize, 8, l.imageSize - 1);
-         }},
-        {"image section without file bytes",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.sectionHeader + SectionType, 4, 8); }},
-        {"image section name past the name table",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.sectionHeader + SectionName, 4, 0xFFFFFFF0); }},
-        {"second section of the same name",
-         [](Bytes& b, const ModuleLayout& l) {
-             Store(b, l.sectionTable + 64 + SectionName, 4, Load(b, l.sectionHeader + SectionName, 4));
-         }},
-        {"image directory magic", [](Bytes& b, const ModuleLayout& l) { b[l.image] ^= 0xFF; }},
-        {"image entry count huge",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.image + 8, 4, 0x10000000); }},
-        {"image record offset past the data",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.image + 16 + 16, 4, l.imageSize + 64); }},
-        {"image record size past the data",
-         [](Bytes& b, const ModuleLayout& l) { Store(b, l.image + 16 + 20, 4, 0xFFFFFF00); }},
+class RefusedFileSays : public testing::TestWithParam<RefusedFile> {};
+
+TEST_P(RefusedFileSays, WhatIsWrongInOneLineNamingTheFile) {
+    ExpectRefusal(GetParam().makeFile(), GetParam().what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResourceFile, RefusedFileSays,
+    testing::Values(RefusedFile{"missing", [] { return testing::TempDir() + "rs_tests_no_such_file"; },
+                                "no such file"},
+                    RefusedFile{"directory", [] { return testing::TempDir() + "."; }, "not a regular file"},
+                    RefusedFile{"text",
+                                [] {
+                                    return WriteTempFile("notes.txt", {'Q', 'M', 'R'});
+                                },
+                                "neither a module file (ELF or PE) nor a resource image"},
+                    RefusedFile{"MZ_cut_short",
+                                [] {
+                                    Bytes dos(128, 0xFF);
+                                    dos[0] = 'M';
+                                    dos[1] = 'Z';
+                                    return WriteTempFile("dos.exe", dos);
+                                },
+                                "cut short or damaged: its PE header lies outside the file"}),
+    [](const testing::TestParamInfo<RefusedFile>& info) { return std::string(info.param.name); });
+
+// A buffer too short for the refusal gets as much of it as fits, never half a character.
+TEST(ResourceFile, RefusalIsCutAtACharacterWithinTheBuffer) {
+    const std::string path = testing::TempDir() + "rs_tests_Ölgemälde";
+    const std::string whole = Refusal(path);
+    const std::size_t umlaut = whole.find("Ö");
+    ASSERT_NE(umlaut, std::string::npos) << whole;
+    char problem[512];
+    // Room for the umlaut's first byte and the NUL.
+    EXPECT_EQ(RSOpenResourceFileExplained(path.c_str(), problem, umlaut + 2), InvalidResModule);
+    EXPECT_EQ(std::string(problem), whole.substr(0, umlaut));
+    EXPECT_EQ(RSOpenResourceFileExplained(path.c_str(), nullptr, 0), InvalidResModule);
+}
+
+// Any cut through the image, or through the tables that module files keep at their end (an ELF file's section
+// table and names, a PE file's symbols and their strings), must be caught, byte by byte; cuts elsewhere, in
+// steps, take the tables that find the image along or end a section early.
+TEST(DamagedModuleFile, EveryTruncationIsRefused) {
+    const Bytes module = ReadFile(RS_TEST_MODULE);
+    const Bytes image = ReadFile(RS_TEST_IMAGE);
+    const std::size_t imageAt = ImageOffset(module, image);
+    const GSResModule whole = RSOpenResourceFile(WriteTempFile("copy", module).c_str());
+    EXPECT_NE(whole, InvalidResModule);
+    RSRemoveModuleImageCache(whole);
+    constexpr std::size_t tail = 8192;
+    const std::size_t stride = std::max<std::size_t>(1, module.size() / 400);
+    const auto byteByByte = [&](std::size_t size) {
+        return (size >= imageAt && size <= imageAt + image.size()) || size + tail >= module.size();
     };
-}
-
-class DamagedModuleFile : public testing::Test {
-protected:
-    Bytes module = ReadFile(RS_TEST_MODULE);
-    ModuleLayout layout = Locate(module, ReadFile(RS_TEST_IMAGE));
-};
-
-TEST_F(DamagedModuleFile, UndamagedCopyOpens) {
-    const GSResModule opened = RSOpenResourceFile(WriteTempFile("copy.so", module).c_str());
-    EXPECT_NE(opened, InvalidResModule);
-    RSRemoveModuleImageCache(opened);
-}
-
-TEST_F(DamagedModuleFile, EveryDamageIsRefused) {
-    for (const FileDamage& damage : FileDamages()) {
-        Bytes copy = module;
-        damage.apply(copy, layout);
-        EXPECT_EQ(RSOpenResourceFile(WriteTempFile("damaged.so", copy).c_str()), InvalidResModule)
-            << damage.name;
-    }
-}
-
-// Any cut through the image, the section table or the names behind it must be caught; cuts before them
-// remove the section table altogether.
-TEST_F(DamagedModuleFile, EveryTruncationIsRefused) {
-    const std::size_t stride = std::max<std::size_t>(1, layout.image / 200);
-    for (std::size_t size = 0; size < module.size(); size += size < layout.image ? stride : 1) {
+    for (std::size_t size = 0; size < module.size(); size += byteByByte(size) ? 1 : stride) {
         const Bytes cut(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(size));
-        ASSERT_EQ(RSOpenResourceFile(WriteTempFile("cut.so", cut).c_str()), InvalidResModule)
+        ASSERT_EQ(RSOpenResourceFile(WriteTempFile("cut", cut).c_str()), InvalidResModule)
             << "cut to " << size;
     }
 }

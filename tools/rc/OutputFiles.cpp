@@ -55,7 +55,11 @@ void WriteDependencyFile(const std::filesystem::path& path, const std::filesyste
                          const std::vector<std::filesystem::path>& inputs) {
     std::string rule = EscapeForMake(output.string()) + ":";
     for (const std::filesystem::path& input : inputs) {
-        rule += " \\\n  " + EscapeForMake(std::filesystem::absolute(input).lexically_normal().string());
+        // A path from the root stays as it is, without a drive: the build tool that reads the file may run on
+        // another system than this compiler (Linux's ninja and a Windows qmr-rc under wine).
+        const std::filesystem::path full =
+            input.has_root_directory() ? input : std::filesystem::absolute(input);
+        rule += " \\\n  " + EscapeForMake(full.lexically_normal().generic_string());
     }
     rule += "\n";
     ReplaceAtomically(path, rule.data(), rule.size());

@@ -50,6 +50,8 @@ int Compile(const Options& options) {
 // NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     CLI::App app("Compiles resource sources into a module's resource image.", "qmr-rc");
+    // Paths start with "/" on POSIX systems, also when a Windows build of the compiler runs there.
+    app.allow_windows_style_options(false);
     Options options;
     app.add_option("-o,--output", options.output, "the resource image to write")->required();
     app.add_option("--depfile", options.dependencyFile, "a make-style file listing every input read");

@@ -1,12 +1,6 @@
-#include "GermanCollator.hpp"
+#include "Platform.hpp"
 
 #include <GSRoot/CollationOrder.hpp>
-
-#include <unicode/coleitr.h>
-#include <unicode/tblcoll.h>
-#include <unicode/ucol.h>
-#include <unicode/unistr.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,15 +14,14 @@ namespace {
 constexpr UInt32 LatinCount = 256;
 constexpr UInt8 NotLatin = 0xFF; // a count that marks a character the table cannot order
 
-// The collator's primary weights of each Latin-1 character, each as its rank among all primary weights of
+// The collation's primary weights of each Latin-1 character, each as its rank among all primary weights of
 // Latin-1 (1 = the lowest), which fits a byte. A string's ranks one after another compare, byte by byte, as
-// the collator compares the string's primary weights: the collator's first level, which decides between
-// two strings wherever their primary weights differ. Characters that start or end a contraction with other
-// Latin-1 characters ("L" with "·" in the root collation) are left out, so that every string the table
-// takes is ordered character by character.
+// the collation compares the string's primary weights: its first level, which decides between two strings
+// wherever their primary weights differ. Characters whose weights depend on their neighbours (contractions)
+// are left out, so that every string the table takes is ordered character by character.
 class LatinPrimaries {
 public:
-    // Null when there is no collator or its weights do not fit the table.
+    // Null when the system does not tell the weights or they do not fit the table.
     static const LatinPrimaries* Get() noexcept;
 
     // Writes the ranks of the string's primary weights from `key` on (room for three a code unit) and
@@ -41,73 +34,17 @@ private:
         UInt8 ranks[3] = {0, 0, 0};
     };
 
-    static bool Build(const icu::RuleBasedCollator& collator, LatinPrimaries& table);
+    static bool Build(const Platform::LatinWeights& weights, LatinPrimaries& table);
 
     Weights characters[LatinCount];
 };
 
-// The 32-bit primary weights of one character, in order; false when it has more than three.
-bool PrimariesOf(const icu::RuleBasedCollator& collator, char16_t character, std::vector<UInt32>& primaries) {
-    primaries.clear();
-    const icu::UnicodeString text(static_cast<UChar>(character));
-    const std::unique_ptr<icu::CollationElementIterator> elements(
-        collator.createCollationElementIterator(text));
-    if (elements == nullptr) {
-        return false;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    for (Int32 order = elements->next(status);
-         U_SUCCESS(status) && order != icu::CollationElementIterator::NULLORDER;
-         order = elements->next(status)) {
-        const auto element = static_cast<UInt32>(order);
-        const UInt32 primaryHalf = element & 0xFFFF0000u;
-        // A continuation carries the low half of the previous element's primary weight.
-        if ((element & 0xC0u) == 0xC0u && !primaries.empty()) {
-            primaries.back() |= element >> 16;
-        } else if (primaryHalf != 0) {
-            primaries.push_back(primaryHalf);
-        }
-    }
-    return U_SUCCESS(status) && primaries.size() <= 3;
-}
-
-// The last character of every contraction made of Latin-1 characters alone: without it, none can form.
-std::vector<bool> ContractionEnds(const icu::RuleBasedCollator& collator) {
-    std::vector<bool> ends(LatinCount, false);
-    UErrorCode status = U_ZERO_ERROR;
-    USet* contractions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(collator.toUCollator(), contractions, nullptr, true, &status);
-    const Int32 items = U_SUCCESS(status) ? uset_getItemCount(contractions) : 0;
-    for (Int32 item = 0; item < items; ++item) {
-        UChar32 start = 0;
-        UChar32 end = 0;
-        UChar text[64];
-        UErrorCode itemStatus = U_ZERO_ERROR;
-        const Int32 length = uset_getItem(contractions, item, &start, &end, text, 64, &itemStatus);
-        if (length <= 0 || U_FAILURE(itemStatus) ||
-            !std::all_of(text, text + length, [](UChar unit) { return unit < LatinCount; })) {
-            continue;
-        }
-        ends[text[length - 1]] = true;
-    }
-    uset_close(contractions);
-    if (U_FAILURE(status)) {
-        std::fill(ends.begin(), ends.end(), true);
-    }
-    return ends;
-}
-
-bool LatinPrimaries::Build(const icu::RuleBasedCollator& collator, LatinPrimaries& table) {
-    const std::vector<bool> contractionEnds = ContractionEnds(collator);
-    std::vector<std::vector<UInt32>> weights(LatinCount);
+bool LatinPrimaries::Build(const Platform::LatinWeights& weights, LatinPrimaries& table) {
     std::vector<UInt32> all;
     for (UInt32 character = 0; character < LatinCount; ++character) {
-        if (contractionEnds[character] ||
-            !PrimariesOf(collator, static_cast<char16_t>(character), weights[character])) {
-            weights[character].assign(4, 0); // more than three: not in the table
-            continue;
+        if (weights.ordered[character]) {
+            all.insert(all.end(), weights.primaries[character].begin(), weights.primaries[character].end());
         }
-        all.insert(all.end(), weights[character].begin(), weights[character].end());
     }
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -115,8 +52,8 @@ bool LatinPrimaries::Build(const icu::RuleBasedCollator& collator, LatinPrimarie
         return false;
     }
     for (UInt32 character = 0; character < LatinCount; ++character) {
-        const std::vector<UInt32>& primaries = weights[character];
-        if (primaries.size() > 3) {
+        const std::vector<UInt32>& primaries = weights.primaries[character];
+        if (!weights.ordered[character] || primaries.size() > 3) {
             continue;
         }
         Weights& entry = table.characters[character];
@@ -131,13 +68,13 @@ bool LatinPrimaries::Build(const icu::RuleBasedCollator& collator, LatinPrimarie
 
 const LatinPrimaries* LatinPrimaries::Get() noexcept {
     static const LatinPrimaries* const table = []() noexcept -> const LatinPrimaries* {
-        const auto* collator = dynamic_cast<const icu::RuleBasedCollator*>(GermanCollator());
-        if (collator == nullptr) {
-            return nullptr;
-        }
         try {
+            const auto weights = std::make_unique<Platform::LatinWeights>();
+            if (!Platform::LatinPrimaryWeights(*weights)) {
+                return nullptr;
+            }
             auto built = std::make_unique<LatinPrimaries>();
-            return Build(*collator, *built) ? built.release() : nullptr;
+            return Build(*weights, *built) ? built.release() : nullptr;
         } catch (...) {
             return nullptr;
         }
@@ -195,20 +132,18 @@ private:
     UInt64 capacity = 0;
 };
 
-// The collator's sort key, then the code units, two bytes each, high byte first: bytes that compare as
+// The collation's sort key, then the code units, two bytes each, high byte first: bytes that compare as
 // operator< compares (a sort key ends in its only zero byte, so the code units decide only between strings
 // the collation cannot tell apart).
 void AppendFullKey(const UniString& text, ByteBlock& keys) {
-    const icu::Collator* collator = GermanCollator();
     const auto length = static_cast<int32_t>(text.GetLength());
-    if (collator != nullptr) {
-        constexpr int32_t guess = 64;
-        int32_t size = collator->getSortKey(text.ToUStr(), length, keys.Room(guess), guess);
-        if (size > guess) {
-            size = collator->getSortKey(text.ToUStr(), length, keys.Room(static_cast<UInt64>(size)), size);
-        }
-        keys.Grow(static_cast<UInt64>(std::max(size, 0)));
+    constexpr Int32 guess = 64;
+    Int32 size = Platform::GermanSortKey(text.ToUStr(), text.GetLength(), keys.Room(guess), guess);
+    if (size > guess) {
+        size = Platform::GermanSortKey(text.ToUStr(), text.GetLength(), keys.Room(static_cast<UInt64>(size)),
+                                       size);
     }
+    keys.Grow(static_cast<UInt64>(std::max(size, 0)));
     UInt8* out = keys.Room(2 * static_cast<UInt64>(length));
     const char16_t* const units = text.ToUStr();
     for (int32_t i = 0; i < length; ++i) {

@@ -1,8 +1,8 @@
+#include "Platform.hpp"
+
 #include <GSRoot/MemoryManager.hpp>
 
 #include <atomic>
-#include <cstdlib>
-#include <malloc.h>
 
 namespace GS {
 
@@ -46,7 +46,7 @@ void* Counted(void* block) noexcept {
     if (block == nullptr) {
         return nullptr;
     }
-    const auto bytes = static_cast<Int64>(malloc_usable_size(block));
+    const auto bytes = static_cast<Int64>(Platform::UsableSize(block));
     TheCounters().liveAllocations.fetch_add(1, std::memory_order_relaxed);
     TheCounters().allocationCount.fetch_add(1, std::memory_order_relaxed);
     RaisePeak(TheCounters().liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
@@ -75,7 +75,7 @@ void* MemoryManager::AllocateNoThrow(std::size_t bytes) noexcept {
     if (ConsumeArmedFailure()) {
         return nullptr;
     }
-    return Counted(std::malloc(bytes == 0 ? 1 : bytes));
+    return Counted(Platform::AllocateBlock(bytes == 0 ? 1 : bytes));
 }
 
 void* MemoryManager::AllocateAligned(std::size_t bytes, std::size_t alignment) {
@@ -97,17 +97,17 @@ void* MemoryManager::AllocateAlignedNoThrow(std::size_t bytes, std::size_t align
     if (rounded < bytes) {
         return nullptr; // the rounding overflowed
     }
-    return Counted(std::aligned_alloc(alignment, rounded));
+    return Counted(Platform::AllocateAlignedBlock(rounded, alignment));
 }
 
 void MemoryManager::Free(void* block) noexcept {
     if (block == nullptr) {
         return;
     }
-    const auto bytes = static_cast<Int64>(malloc_usable_size(block));
+    const auto bytes = static_cast<Int64>(Platform::UsableSize(block));
     TheCounters().liveAllocations.fetch_sub(1, std::memory_order_relaxed);
     TheCounters().liveBytes.fetch_sub(bytes, std::memory_order_relaxed);
-    std::free(block);
+    Platform::FreeBlock(block);
 }
 
 MemoryManager::Statistics MemoryManager::GetStatistics() noexcept {

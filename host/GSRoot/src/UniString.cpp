@@ -1,9 +1,7 @@
+#include "Platform.hpp"
+
 #include <GSRoot/MemoryManager.hpp>
 #include <GSRoot/UniString.hpp>
-
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +15,6 @@ namespace GS {
 
 namespace {
 
-constexpr UChar32 ReplacementCharacter = 0xFFFD;
 constexpr UInt32 MaxLength = static_cast<UInt32>(std::numeric_limits<int32_t>::max() - 1);
 
 UInt32 CheckedLength(std::size_t count) {
@@ -35,16 +32,20 @@ UInt32 Utf16Length(const char16_t* text) {
     return CheckedLength(static_cast<std::size_t>(end - text));
 }
 
-// ICU converts at most INT32_MAX units into at most INT32_MAX bytes a call; longer texts go in pieces of
-// this many units (three bytes each at most), and a piece never ends inside a surrogate pair.
+// The system converts at most INT32_MAX units into at most INT32_MAX bytes a call; longer texts go in pieces
+// of this many units (three bytes each at most), and a piece never ends inside a surrogate pair.
 constexpr std::size_t ConversionPieceUnits = std::size_t{1} << 28;
+
+bool IsLeadSurrogate(char16_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
 // The pieces of `units` that ConvertToUtf8 converts one at a time: calls convert(start, count) for each.
 template <class Convert>
 bool ForEachPiece(const char16_t* units, std::size_t count, Convert convert) {
     while (count > 0) {
         std::size_t piece = std::min(count, ConversionPieceUnits);
-        if (piece < count && U16_IS_LEAD(units[piece - 1])) {
+        if (piece < count && IsLeadSurrogate(units[piece - 1])) {
             --piece;
         }
         if (!convert(units, static_cast<int32_t>(piece))) {
@@ -60,10 +61,7 @@ bool ForEachPiece(const char16_t* units, std::size_t count, Convert convert) {
 std::size_t Utf8Size(const char16_t* units, std::size_t count) noexcept {
     std::size_t bytes = 0;
     ForEachPiece(units, count, [&bytes](const char16_t* piece, int32_t pieceUnits) {
-        int32_t needed = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strToUTF8WithSub(nullptr, 0, &needed, piece, pieceUnits, ReplacementCharacter, nullptr, &status);
-        bytes += static_cast<std::size_t>(needed);
+        bytes += Platform::Utf8Size(piece, pieceUnits);
         return true;
     });
     return bytes;
@@ -76,12 +74,8 @@ bool ConvertToUtf8(const char16_t* units, std::size_t count, char* out, std::siz
     *written = 0;
     return ForEachPiece(units, count, [&](const char16_t* piece, int32_t pieceUnits) {
         const auto capacity = static_cast<int32_t>(std::min<std::size_t>(room - *written, INT32_MAX));
-        int32_t produced = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strToUTF8WithSub(out + *written, capacity, &produced, piece, pieceUnits, ReplacementCharacter,
-                           nullptr, &status);
-        // A piece that fills the room exactly is a warning (no room for a NUL), not a failure.
-        if (U_FAILURE(status) || produced > capacity) {
+        const Int64 produced = Platform::WriteUtf8(piece, pieceUnits, out + *written, capacity);
+        if (produced < 0) {
             return false;
         }
         *written += static_cast<std::size_t>(produced);
@@ -237,10 +231,7 @@ bool UniString::operator==(const char* utf8) const {
 }
 
 bool UniString::IsEqualIgnoringCase(const UniString& other) const {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t order = u_strCaseCompare(ToUStr(), static_cast<int32_t>(length), other.ToUStr(),
-                                           static_cast<int32_t>(other.length), U_FOLD_CASE_DEFAULT, &status);
-    return U_SUCCESS(status) ? order == 0 : *this == other;
+    return *this == other || Platform::EqualIgnoringCase(ToUStr(), length, other.ToUStr(), other.length);
 }
 
 UInt64 UniString::GetHashCode() const noexcept {
@@ -273,12 +264,9 @@ void UniString::AssignUtf8(const char* source, std::size_t size) {
     }
     UniString decoded;
     decoded.Reserve(maxUnits);
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(decoded.units, static_cast<int32_t>(decoded.capacity) + 1, &written, source,
-                         static_cast<int32_t>(size), ReplacementCharacter, nullptr, &status);
-    // The capacity is enough for any text of `size` bytes: ICU has no reason to fail here.
-    if (U_FAILURE(status)) {
+    const Int32 written = Platform::DecodeUtf8(source, static_cast<Int32>(size), decoded.units);
+    // The capacity is enough for any text of `size` bytes: the system has no reason to fail here.
+    if (written < 0) {
         throw std::logic_error("GS::UniString: UTF-8 conversion failed");
     }
     decoded.length = static_cast<UInt32>(written);

@@ -72,4 +72,12 @@ std::optional<ByteReader> OpenRecordBody(const void* data, std::size_t size) {
     return ByteReader(bytes + 4, size - 4);
 }
 
+std::uint64_t LoadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
+    }
+    return value;
+}
+
 } // namespace RS

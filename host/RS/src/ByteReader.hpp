@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace RS {
 
@@ -38,5 +39,9 @@ std::optional<ByteReader> OpenRecordBody(const void* data, std::size_t size);
 
 // Reads a 32-bit little-endian value at `offset`; the caller has checked the bounds.
 std::uint32_t LoadU32(const std::uint8_t* at);
+
+// Reads a little-endian value of `width` bytes (at most 8) at `at` in `bytes`; the caller has checked the
+// bounds.
+std::uint64_t LoadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width);
 
 } // namespace RS

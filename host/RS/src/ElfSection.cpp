@@ -1,22 +1,22 @@
 #include "ElfSection.hpp"
 
+#include "ByteReader.hpp"
+
 #include <cstring>
-#include <elf.h>
 
 namespace RS {
 
 namespace {
 
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t ElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+constexpr std::size_t ClassByte = 4, DataByte = 5;
+constexpr std::uint8_t Class64 = 2, LittleEndian = 1;
+constexpr std::uint64_t ExtendedIndex = 0xFFFF; // SHN_XINDEX: the real value is kept in section 0
+constexpr std::uint32_t NoBitsType = 8;         // SHT_NOBITS: a section without bytes in the file
 constexpr std::size_t ElfHeaderSize = 64;
 constexpr std::size_t SectionHeaderSize = 64;
-
-std::uint64_t LoadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
-    }
-    return value;
-}
 
 struct SectionHeader {
     std::uint32_t name;
@@ -27,7 +27,7 @@ struct SectionHeader {
 };
 
 // `at` is the header's position inside `table`, which the caller has read whole.
-SectionHeader SectionHeaderAt(const std::vector<std::uint8_t>& table, std::size_t at) {
+SectionHeader SectionHeaderAt(const Bytes& table, std::size_t at) {
     return {static_cast<std::uint32_t>(LoadLittleEndian(table, at + 0, 4)),
             static_cast<std::uint32_t>(LoadLittleEndian(table, at + 4, 4)),
             LoadLittleEndian(table, at + 24, 8), LoadLittleEndian(table, at + 32, 8),
@@ -35,50 +35,50 @@ SectionHeader SectionHeaderAt(const std::vector<std::uint8_t>& table, std::size_
 }
 
 struct SectionTable {
-    std::vector<std::uint8_t> headers;
+    Bytes headers;
     std::uint64_t count;
     std::uint64_t namesIndex;
 };
 
 // Reads the section header table. Counts that do not fit the 16-bit header fields are kept in section 0,
 // as the ELF format prescribes for very large files.
-std::optional<SectionTable> ReadSectionTable(const ReadOnlyFile& file,
-                                             const std::vector<std::uint8_t>& elfHeader) {
+Outcome<SectionTable> ReadSectionTable(const ReadOnlyFile& file, const Bytes& elfHeader) {
     const std::uint64_t tableOffset = LoadLittleEndian(elfHeader, 0x28, 8);
     const std::uint64_t entrySize = LoadLittleEndian(elfHeader, 0x3A, 2);
     std::uint64_t count = LoadLittleEndian(elfHeader, 0x3C, 2);
     std::uint64_t namesIndex = LoadLittleEndian(elfHeader, 0x3E, 2);
-    if (tableOffset == 0 || entrySize != SectionHeaderSize) {
-        return std::nullopt;
+    if (tableOffset == 0) {
+        return Outcome<SectionTable>::Refusal("it has no section table");
     }
-    if (count == 0 || namesIndex == SHN_XINDEX) {
+    if (entrySize != SectionHeaderSize) {
+        return Outcome<SectionTable>::Refusal("damaged: its section headers are not 64 bytes long");
+    }
+    if (count == 0 || namesIndex == ExtendedIndex) {
         const auto first = file.ReadAt(tableOffset, SectionHeaderSize);
         if (!first) {
-            return std::nullopt;
+            return Outcome<SectionTable>::Refusal(std::string(CutShort) +
+                                                  "its section table lies outside the file");
         }
         const SectionHeader zero = SectionHeaderAt(*first, 0);
         count = count == 0 ? zero.size : count;
-        namesIndex = namesIndex == SHN_XINDEX ? zero.link : namesIndex;
+        namesIndex = namesIndex == ExtendedIndex ? zero.link : namesIndex;
     }
-    if (count == 0 || count > file.Size() / SectionHeaderSize || namesIndex >= count) {
-        return std::nullopt;
+    if (count == 0 || count > file.Size() / SectionHeaderSize) {
+        return Outcome<SectionTable>::Refusal(std::string(CutShort) +
+                                              "its section table lies outside the file");
+    }
+    if (namesIndex >= count) {
+        return Outcome<SectionTable>::Refusal("damaged: its section names are in a section it does not have");
     }
     auto headers = file.ReadAt(tableOffset, count * SectionHeaderSize);
     if (!headers) {
-        return std::nullopt;
+        return Outcome<SectionTable>::Refusal(std::string(CutShort) +
+                                              "its section table lies outside the file");
     }
     return SectionTable{std::move(*headers), count, namesIndex};
 }
 
-std::optional<std::vector<std::uint8_t>> ReadSectionContents(const ReadOnlyFile& file,
-                                                             const SectionHeader& section) {
-    if (section.type == SHT_NOBITS) {
-        return std::nullopt;
-    }
-    return file.ReadAt(section.offset, section.size);
-}
-
-bool NameMatches(const std::vector<std::uint8_t>& names, std::uint32_t offset, std::string_view wanted) {
+bool NameMatches(const Bytes& names, std::uint32_t offset, std::string_view wanted) {
     if (offset >= names.size()) {
         return false;
     }
@@ -92,39 +92,63 @@ bool NameMatches(const std::vector<std::uint8_t>& names, std::uint32_t offset, s
     return std::string_view(reinterpret_cast<const char*>(names.data() + offset), length) == wanted;
 }
 
-} // namespace
-
-bool IsElfFile(const ReadOnlyFile& file) {
-    const auto magic = file.ReadAt(0, SELFMAG);
-    return magic && std::memcmp(magic->data(), ELFMAG, SELFMAG) == 0;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadElfSection(const ReadOnlyFile& file, std::string_view name) {
-    const auto elfHeader = file.ReadAt(0, ElfHeaderSize);
-    if (!elfHeader || std::memcmp(elfHeader->data(), ELFMAG, SELFMAG) != 0 ||
-        (*elfHeader)[EI_CLASS] != ELFCLASS64 || (*elfHeader)[EI_DATA] != ELFDATA2LSB) {
-        return std::nullopt;
-    }
-    const auto table = ReadSectionTable(file, *elfHeader);
-    if (!table) {
-        return std::nullopt;
-    }
-    const auto names =
-        ReadSectionContents(file, SectionHeaderAt(table->headers, table->namesIndex * SectionHeaderSize));
-    if (!names) {
-        return std::nullopt;
-    }
+// The one section called `name`, from a table whose names have been read.
+Outcome<SectionHeader> FindSection(const SectionTable& table, const Bytes& names, std::string_view name) {
     std::optional<SectionHeader> found;
-    for (std::uint64_t i = 0; i < table->count; ++i) {
-        const SectionHeader section = SectionHeaderAt(table->headers, i * SectionHeaderSize);
-        if (NameMatches(*names, section.name, name)) {
+    for (std::uint64_t i = 0; i < table.count; ++i) {
+        const SectionHeader section = SectionHeaderAt(table.headers, i * SectionHeaderSize);
+        if (NameMatches(names, section.name, name)) {
             if (found) {
-                return std::nullopt; // two sections of that name: which one is meant cannot be told
+                // Which one is meant cannot be told.
+                return Outcome<SectionHeader>::Refusal("it has two sections " + std::string(name));
             }
             found = section;
         }
     }
-    return found ? ReadSectionContents(file, *found) : std::nullopt;
+    if (!found) {
+        return Outcome<SectionHeader>::Refusal("it has no section " + std::string(name));
+    }
+    return *found;
+}
+
+} // namespace
+
+bool IsElfFile(const ReadOnlyFile& file) {
+    const auto magic = file.ReadAt(0, sizeof ElfMagic);
+    return magic && std::memcmp(magic->data(), ElfMagic, sizeof ElfMagic) == 0;
+}
+
+Outcome<Bytes> ReadElfSection(const ReadOnlyFile& file, std::string_view name) {
+    const auto elfHeader = file.ReadAt(0, ElfHeaderSize);
+    if (!elfHeader || std::memcmp(elfHeader->data(), ElfMagic, sizeof ElfMagic) != 0) {
+        return Outcome<Bytes>::Refusal(std::string(CutShort) + "its ELF header is incomplete");
+    }
+    if ((*elfHeader)[ClassByte] != Class64 || (*elfHeader)[DataByte] != LittleEndian) {
+        return Outcome<Bytes>::Refusal("not a 64-bit little-endian ELF file, which a module of the host is");
+    }
+    const auto table = ReadSectionTable(file, *elfHeader);
+    if (!table) {
+        return Outcome<Bytes>::Refusal(table);
+    }
+    const SectionHeader namesSection = SectionHeaderAt(table->headers, table->namesIndex * SectionHeaderSize);
+    const auto names =
+        namesSection.type == NoBitsType ? std::nullopt : file.ReadAt(namesSection.offset, namesSection.size);
+    if (!names) {
+        return Outcome<Bytes>::Refusal(std::string(CutShort) + "its section names lie outside the file");
+    }
+    const auto section = FindSection(*table, *names, name);
+    if (!section) {
+        return Outcome<Bytes>::Refusal(section);
+    }
+    if (section->type == NoBitsType) {
+        return Outcome<Bytes>::Refusal("its section " + std::string(name) + " holds no bytes of the file");
+    }
+    auto contents = file.ReadAt(section->offset, section->size);
+    if (!contents) {
+        return Outcome<Bytes>::Refusal(std::string(CutShort) + "its section " + std::string(name) +
+                                       " lies outside the file");
+    }
+    return std::move(*contents);
 }
 
 } // namespace RS

@@ -1,6 +1,8 @@
 #include "ImageLoading.hpp"
 
 #include "ElfSection.hpp"
+#include "PeResource.hpp"
+#include "Platform.hpp"
 #include "ReadOnlyFile.hpp"
 
 #include <cstring>
@@ -15,28 +17,45 @@ bool IsBareImage(const ReadOnlyFile& file) {
     return magic && std::memcmp(magic->data(), ImageMagic, sizeof ImageMagic) == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadImageBytes(const ReadOnlyFile& file) {
-    if (IsElfFile(file)) {
-        return ReadElfSection(file, ResourceSectionName);
-    }
-    if (IsBareImage(file)) {
-        return file.ReadAt(0, file.Size());
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-std::optional<std::vector<ImageEntry>> LoadImageFile(const std::string& path) {
+Outcome<std::vector<std::uint8_t>> ReadImageBytes(const std::string& path) {
     const auto file = ReadOnlyFile::Open(path);
     if (!file) {
-        return std::nullopt;
+        return Outcome<std::vector<std::uint8_t>>::Refusal(file);
     }
-    const auto bytes = ReadImageBytes(*file);
+    if (IsElfFile(*file)) {
+        return ReadElfSection(*file, ResourceSectionName);
+    }
+    if (IsPeFile(*file)) {
+        return ReadPeResource(*file, ResourceType, ResourceName);
+    }
+    if (IsBareImage(*file)) {
+        auto whole = file->ReadAt(0, file->Size());
+        if (!whole) {
+            return Outcome<std::vector<std::uint8_t>>::Refusal("it could not be read to its end");
+        }
+        return std::move(*whole);
+    }
+    return Outcome<std::vector<std::uint8_t>>::Refusal(
+        "neither a module file (ELF or PE) nor a resource image");
+}
+
+Outcome<std::vector<ImageEntry>> LoadImageFile(const std::string& path) {
+    const auto bytes = ReadImageBytes(path);
     if (!bytes) {
-        return std::nullopt;
+        return Outcome<std::vector<ImageEntry>>::Refusal(bytes);
     }
-    return ParseResourceImage(bytes->data(), bytes->size());
+    auto entries = ParseResourceImage(bytes->data(), bytes->size());
+    if (!entries) {
+        return Outcome<std::vector<ImageEntry>>::Refusal("its resource image is damaged");
+    }
+    return std::move(*entries);
+}
+
+std::optional<std::vector<ImageEntry>> LoadModuleImage(GSInstance address) {
+    const auto bytes = Platform::ModuleResourceImage(address);
+    return bytes ? ParseResourceImage(bytes->data(), bytes->size()) : std::nullopt;
 }
 
 std::optional<std::vector<ImageEntry>> LoadImageRecords(const RSRecord* records, std::size_t count) {

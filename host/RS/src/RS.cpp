@@ -4,7 +4,7 @@
 #include <RS/RS.hpp>
 
 #include "ImageLoading.hpp"
-#include "ModuleFile.hpp"
+#include "Platform.hpp"
 #include "ResourceImageCache.hpp"
 #include "Utf8.hpp"
 
@@ -12,11 +12,26 @@
 #include <RS/ResourceRecords.hpp>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
 GSResModule Register(std::optional<std::vector<RS::ImageEntry>> entries) {
     return entries ? RS::ResourceImageCache::Instance().Add(std::move(*entries)) : InvalidResModule;
+}
+
+// Writes `text` into `buffer` NUL-terminated, cut to `capacity` bytes at the start of a UTF-8 sequence.
+// Allocates nothing, so that it may report running out of memory.
+void CopyLine(std::string_view text, char* buffer, std::size_t capacity) noexcept {
+    if (buffer == nullptr || capacity == 0) {
+        return;
+    }
+    std::size_t length = std::min(text.size(), capacity - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), buffer);
+    buffer[length] = '\0';
 }
 
 bool HandOut(const std::vector<std::uint8_t>* record, const void** data, std::size_t* size) {
@@ -32,8 +47,7 @@ bool HandOut(const std::vector<std::uint8_t>* record, const void** data, std::si
 
 GSResModule RSInitModuleImageCache(GSInstance instance) noexcept {
     try {
-        const auto path = RS::ModuleFilePathOf(instance);
-        return path ? Register(RS::LoadImageFile(*path)) : InvalidResModule;
+        return Register(RS::LoadModuleImage(instance));
     } catch (...) {
         return InvalidResModule;
     }
@@ -49,7 +63,7 @@ void RSRemoveModuleImageCache(GSResModule module) noexcept {
 
 Int32 RSGetModuleFilePath(GSInstance instance, char16_t* buffer, Int32 capacity) noexcept {
     try {
-        const auto path = RS::ModuleFilePathOf(instance);
+        const auto path = RS::Platform::ModuleFilePath(instance);
         const auto utf16 = path ? RS::Utf8ToUtf16(*path) : std::nullopt;
         if (!utf16 || buffer == nullptr || capacity <= 0 ||
             utf16->size() >= static_cast<std::size_t>(capacity)) {
@@ -120,12 +134,24 @@ void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept {
 }
 
 GSResModule RSOpenResourceFile(const char* path) noexcept {
+    return RSOpenResourceFileExplained(path, nullptr, 0);
+}
+
+GSResModule RSOpenResourceFileExplained(const char* path, char* problem, std::size_t capacity) noexcept {
     if (path == nullptr) {
+        CopyLine("cannot read the resources of a file: no path given", problem, capacity);
         return InvalidResModule;
     }
     try {
-        return Register(RS::LoadImageFile(path));
+        auto image = RS::LoadImageFile(path);
+        if (!image) {
+            CopyLine("cannot read the resources of \"" + std::string(path) + "\": " + image.Problem(),
+                     problem, capacity);
+            return InvalidResModule;
+        }
+        return RS::ResourceImageCache::Instance().Add(std::move(*image));
     } catch (...) {
+        CopyLine("cannot read the resources: out of memory", problem, capacity);
         return InvalidResModule;
     }
 }

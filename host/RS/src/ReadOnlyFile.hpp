@@ -2,6 +2,8 @@
 // the file was opened, so a lying header can ask for bytes the file does not have but never get them.
 #pragma once
 
+#include "Outcome.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,8 +13,9 @@ namespace RS {
 
 class ReadOnlyFile {
 public:
-    // std::nullopt when the file cannot be opened or is not a regular file.
-    static std::optional<ReadOnlyFile> Open(const std::string& path);
+    // The regular file at `path` (UTF-8); refused, saying why, when it cannot be opened or is not a regular
+    // file.
+    static Outcome<ReadOnlyFile> Open(const std::string& path);
 
     ReadOnlyFile(ReadOnlyFile&& other) noexcept;
     ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
@@ -25,9 +28,11 @@ public:
     std::optional<std::vector<std::uint8_t>> ReadAt(std::uint64_t offset, std::uint64_t count) const;
 
 private:
-    ReadOnlyFile(int descriptor, std::uint64_t size) : descriptor(descriptor), size(size) {}
+    static constexpr std::intptr_t Closed = -1;
 
-    int descriptor;
+    ReadOnlyFile(std::intptr_t handle, std::uint64_t size) : handle(handle), size(size) {}
+
+    std::intptr_t handle;
     std::uint64_t size;
 };
 

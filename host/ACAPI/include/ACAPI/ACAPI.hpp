@@ -278,6 +278,16 @@ using API_SetImportedFuncAddrsProc = GSErrCode(const API_ServiceTable* table);
 constexpr const char* API_GetExportedFuncAddrsName = "GetExportedFuncAddrs";
 constexpr const char* API_SetImportedFuncAddrsName = "SetImportedFuncAddrs";
 
+// Marks the definitions of the module's two exports: `API_EXPORT void GetExportedFuncAddrs(...) {...}`. A
+// Windows DLL exports what is marked dllexport (its .def file names the two as well); an ELF module exports
+// symbols of default visibility, and the module hides every other one (-fvisibility=hidden, version script).
+// This is the one place where ACAPI differs between the platforms.
+#if defined(_WIN32)
+#define API_EXPORT extern "C" __declspec(dllexport)
+#else
+#define API_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 // ---------------------------------------------------------------------------------------------------------
 // The add-on's side: its copy of the service table, and one function per service.
 

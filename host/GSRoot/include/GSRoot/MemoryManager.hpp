@@ -1,12 +1,10 @@
 // The host's allocator. Every block that the host and its add-ons exchange comes from here.
 //
-// Compatibility with the C allocator: blocks may be allocated on one side of a module boundary and released
-// on the other, and an add-on's global operator new/delete are defined on this class while the rest of the
-// process uses the default ones. So a block is a plain malloc/aligned_alloc block with NO header in front of
-// it: free() releases a block from Allocate, and Free() releases a block from malloc(). The byte counters
-// take each block's size from malloc_usable_size on allocation and on release alike, so they balance
-// whichever side allocated. A block that malloc handed out and Free released is subtracted without having
-// been added: that is why the counters are signed.
+// Releasing: a block from these functions is released with Free, and Free releases nothing else. Blocks may
+// be allocated on one side of a module boundary and released on the other, since every module reaches the
+// same MemoryManager. Whether free() could release a block is the platform's business and no caller may
+// rely on it: on Windows a block of an alignment above 16 is not the C run-time's (GSRoot/src/Platform*.cpp).
+// The byte counters take a block's usable size on allocation and on release alike, so they balance.
 //
 // Threads: every member may be called from any thread at any time; the counters are atomic.
 #pragma once
@@ -29,8 +27,8 @@ public:
     MemoryManager() = delete;
 
     // A block of at least `bytes` bytes (0 is treated as 1), aligned for any fundamental type. Never null.
-    // Throws OutOfMemoryException when malloc fails or an armed failure is hit. The caller owns the block and
-    // releases it with Free (or free()).
+    // Throws OutOfMemoryException when the system has no memory or an armed failure is hit. The caller owns
+    // the block and releases it with Free.
     static void* Allocate(std::size_t bytes);
 
     // As Allocate, but returns null instead of throwing.
@@ -38,13 +36,13 @@ public:
 
     // A block of at least `bytes` bytes aligned to `alignment`, which must be a power of two (the size is
     // rounded up to a multiple of it). Throws OutOfMemoryException on failure and for an alignment that is
-    // not a power of two. Release with Free (or free()).
+    // not a power of two. Release with Free.
     static void* AllocateAligned(std::size_t bytes, std::size_t alignment);
 
     // As AllocateAligned, but returns null instead of throwing.
     static void* AllocateAlignedNoThrow(std::size_t bytes, std::size_t alignment) noexcept;
 
-    // Releases a block from any of the functions above or from malloc/aligned_alloc. Null is ignored.
+    // Releases a block from any of the functions above. Null is ignored.
     static void Free(void* block) noexcept;
 
     struct Statistics {
@@ -60,7 +58,7 @@ public:
     // Sets peakBytes to liveBytes now, so that a measurement can start from here.
     static void ResetPeak() noexcept;
 
-    // Arms a failure: the n-th allocation from now (1 = the next one) fails as if malloc had returned null,
+    // Arms a failure: the n-th allocation from now (1 = the next one) fails as if the system had no memory,
     // whichever function asked. 0 disarms. Counting is process-wide: allocations of every thread count.
     static void FailNthAllocation(UInt64 n) noexcept;
 

@@ -1,8 +1,9 @@
 // The host's resource manager.
 //
-// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image:
-// a non-allocated ELF section named ".qmr.resources", added to the module file after linking. RS opens
-// that image once and hands out read-only views of the records inside it.
+// A module carries its resources (string lists, alerts, dialogs, its identity, icons) in a resource image,
+// the way the platform's modules carry data: an ELF module in a non-allocated section named ".qmr.resources",
+// added to the module file after linking; a Windows DLL as its resource "QMRRESOURCES" of type RCDATA. RS
+// opens that image once and hands out read-only views of the records inside it.
 //
 // Threads: every function may be called from any thread; RS serialises them with one lock of its own.
 //
@@ -31,10 +32,11 @@ class UniString;
 // What the add-on calls.
 
 // Opens the resource image of the module that contains the address `instance` (the module passes the
-// address of one of its own functions). RS finds the module's file from the address, reads the file's
-// ".qmr.resources" section and keeps a copy of it.
+// address of one of its own functions). RS finds the loaded module from the address and keeps a copy of the
+// image it carries: an ELF module's section, read from the module's file; a Windows module's resource,
+// found through the module's handle.
 // Returns a handle > 0, never reused within the process, or InvalidResModule when the address lies in no
-// loaded module, the file has no such section, or the file or the section is truncated or corrupt.
+// loaded module, the module carries no image, or the file, the section or the image is truncated or corrupt.
 GSResModule RSInitModuleImageCache(GSInstance instance) noexcept;
 
 // Closes an image and releases its copy; every view into it becomes invalid. An unknown handle or
@@ -73,10 +75,19 @@ bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 in
 // nothing).
 void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept;
 
-// Opens the resource image of a file: a module file that carries the ".qmr.resources" section, or a file
-// that holds a bare resource image (what the resource compiler writes). Same results as
-// RSInitModuleImageCache.
+// Opens the resource image of a file at `path` (UTF-8): a module file, ELF or PE32+ of any platform, that
+// carries an image as above, or a file that holds a bare resource image (what the resource compiler
+// writes). Same results as RSInitModuleImageCache.
 GSResModule RSOpenResourceFile(const char* path) noexcept;
+
+// As RSOpenResourceFile. When it refuses the file and `problem` is not null, it writes why into `problem`:
+// one line of UTF-8 that names the file and what is wrong with it, NUL-terminated, cut to `capacity` bytes
+// at a character's start. For instance:
+//   cannot read the resources of "x.apx": no such file
+//   cannot read the resources of "x.apx": a 32-bit (PE32) module; the host loads 64-bit (PE32+) ones
+//   cannot read the resources of "x.apx": cut short or damaged: its section table lies outside the file
+//   cannot read the resources of "x.apx": it has no section .qmr.resources
+GSResModule RSOpenResourceFileExplained(const char* path, char* problem, std::size_t capacity) noexcept;
 
 // One record of an image built in memory.
 struct RSRecord {
