@@ -1,22 +1,21 @@
-// Creating a layer combination, and its floor, on the same projects:
+// A create and its floor, on projects of one combination, on the benchmarks' own host:
 //   Create/N          as the user does it: the palette's "Neu..." button opens the name dialog, the user
-//                     types a fresh name and presses "OK", and the module's CreateLayerCombination runs in
-//                     the dialog's close request (enumerate the layers into a LayerStatTable, one create,
-//                     make current). The dialog's round trip (built from its resource, one typed text, one
-//                     click) is part of every run.
-//   HostCreate/N      the host's own work for a create, with no add-on code: one enumeration into a table
-//                     made with room for every layer, one create, one set-current
-//   NameDialogCancelled   that round trip alone: the same click, dialog and typed name, then "Abbrechen"
+//   types
+//                     a fresh name and presses "OK", and the module's CreateLayerCombination runs in the
+//                     dialog's close request (enumerate the layers into a LayerStatTable, one create, make
+//                     current). Its instructions are those of CreateLayerCombination alone (callgrind counts
+//                     that function's calls): the dialog is not part of them. Its time is the whole round
+//                     trip.
+//   MinimalCreate/N   the same calls made by a minimal caller (MinimalCallers.hpp)
 // Between runs, outside the measurement, the new combination is checked (current, named as typed, holding
 // every layer's state) and deleted, so that every create meets the same project.
-#include "HostServices.hpp"
+#include "Executable.hpp"
 #include "Measured.hpp"
 #include "MeasuringHost.hpp"
+#include "MinimalCallers.hpp"
 #include "NameDialogUser.hpp"
 #include "Sizes.hpp"
-#include "StoredStates.hpp"
 
-#include <Bench/LargeProject.hpp>
 #include <DG/Driver.hpp>
 
 #include <memory>
@@ -31,13 +30,10 @@ constexpr Int16 PaletteMenu = 32500;
 constexpr Int16 PaletteDialog = 31000;
 constexpr const char* NewButtonText = "Neu...";
 
-// Shows the palette through its menu command and finds its "Neu..." button.
-DG::Driver::ItemRef ShowPaletteNewButton(Bench::Host& host) {
-    host.RunMenu(PaletteMenu);
-    const DG::Driver::WindowRef palette = DG::Driver::WindowRef::ById(PaletteDialog);
-    if (!palette.Exists() || !palette.IsVisible())
-        throw std::runtime_error("the palette is not shown after its menu command");
-    return palette.ItemByText(NewButtonText);
+HostProject CreateProject(UInt32 layers) {
+    HostProject project(layers);
+    project.MakeCurrent(project.AddCombination(GS::UniString("Alle Ebenen")));
+    return project;
 }
 
 std::string FreshName(UInt64 number) {
@@ -45,112 +41,96 @@ std::string FreshName(UInt64 number) {
 }
 
 // The create must have made a current combination of the expected name that holds every layer.
-void RemoveCreated(Bench::Project& project, API_AttributeIndex before, const std::string& name) {
-    const API_AttributeIndex created = project.CurrentCombination();
+void RemoveCreated(const MeasuringHost& host, HostProject& project, API_AttributeIndex before,
+                   const std::string& name) {
+    host.RequireNoFailure();
+    const API_AttributeIndex created = project.Current();
     if (created == 0 || created == before)
         throw std::runtime_error("no new current combination after creating \"" + name + "\"");
     if (project.FindCombination(created)->name.ToUtf8() != name)
         throw std::runtime_error("the new combination is not named \"" + name + "\"");
-    RequireHoldsCurrentStates(project, created);
+    if (const auto difference = project.DifferenceFromCurrent(created))
+        throw std::runtime_error("after the create, " + *difference);
     project.DeleteCombination(created);
+    project.MakeCurrent(before);
 }
 
 class CreateThroughDialog : public Measured {
 public:
-    explicit CreateThroughDialog(const ProjectSize& size)
-        : host(StartMeasuringHost(Bench::MakeLargeProject(size.layers, size.combinations), AddOnFile)),
-          newButton(ShowPaletteNewButton(*host)), user(NameDialogUser::OkButton),
-          before(host->GetProject().CurrentCombination()) {
+    explicit CreateThroughDialog(UInt32 layers)
+        : host(CreateProject(layers)), before(host.Project().Current()), user(NameDialogUser::OkButton) {
+        host.Load(AddOnFile);
+        host.RunMenu(PaletteMenu);
+        const DG::Driver::WindowRef palette = DG::Driver::WindowRef::ById(PaletteDialog);
+        if (!palette.Exists() || !palette.IsVisible())
+            throw std::runtime_error("the palette is not shown after its menu command");
+        newButton = palette.ItemByText(NewButtonText);
         user.WillType(FreshName(created));
     }
 
     void Run() override {
-        host->AsUser([this] { newButton.Click(); });
+        newButton.Click();
         if (const auto refusal = user.TakeRefusal())
             throw std::runtime_error("the name dialog refused the user: " + *refusal);
     }
 
     void Between() override {
-        RemoveCreated(host->GetProject(), before, FreshName(created));
+        RemoveCreated(host, host.Project(), before, FreshName(created));
         user.WillType(FreshName(++created));
     }
 
-    void Check() override { RequireNoFailure(*host); }
+    void Check() override { host.RequireNoFailure(); }
 
 private:
-    std::unique_ptr<Bench::Host> host;
-    DG::Driver::ItemRef newButton;
-    NameDialogUser user;
+    MeasuringHost host;
     API_AttributeIndex before;
+    NameDialogUser user;
+    DG::Driver::ItemRef newButton;
     UInt64 created = 1;
 };
 
-class HostCreate : public Measured {
+class MinimalCreateCall : public Measured {
 public:
-    explicit HostCreate(const ProjectSize& size)
-        : layerCount(size.layers),
-          host(StartMeasuringHost(Bench::MakeLargeProject(size.layers, size.combinations), TableProbeFile)),
-          services(ProbeServiceTable()), before(host->GetProject().CurrentCombination()),
-          name(FreshName(created).c_str()) {}
+    explicit MinimalCreateCall(UInt32 layers)
+        : host(CreateProject(layers)), before(host.Project().Current()), name(FreshName(created).c_str()) {}
 
     void Run() override {
-        API_LayerStatTable states(layerCount);
-        services.EnumerateLayersInto(states);
-        services.MakeCurrent(services.Create(name, states));
+        if (const GSErrCode result = MinimalCreate(host.Services(), name); result != NoError)
+            throw std::runtime_error("the minimal create answered " + std::to_string(result));
     }
 
     void Between() override {
-        RemoveCreated(host->GetProject(), before, FreshName(created));
+        RemoveCreated(host, host.Project(), before, FreshName(created));
         name = GS::UniString(FreshName(++created).c_str());
     }
 
-    void Check() override { RequireNoFailure(*host); }
+    void Check() override { host.RequireNoFailure(); }
 
 private:
-    UInt32 layerCount;
-    std::unique_ptr<Bench::Host> host;
-    HostServices services;
+    MeasuringHost host;
     API_AttributeIndex before;
     UInt64 created = 1;
     GS::UniString name;
 };
 
-class NameDialogCancelled : public Measured {
-public:
-    NameDialogCancelled()
-        : host(StartMeasuringHost(Bench::MakeLargeProject(1000, 1), AddOnFile)),
-          newButton(ShowPaletteNewButton(*host)), user(NameDialogUser::CancelButton) {}
-
-    void Run() override {
-        user.WillType(FreshName(++typed));
-        host->AsUser([this] { newButton.Click(); });
-        if (const auto refusal = user.TakeRefusal())
-            throw std::runtime_error("the name dialog refused the user: " + *refusal);
-    }
-
-    void Check() override {
-        RequireNoFailure(*host);
-        if (host->GetProject().Combinations().size() != 1)
-            throw std::runtime_error("cancelling the name dialog created a combination");
-    }
-
-private:
-    std::unique_ptr<Bench::Host> host;
-    DG::Driver::ItemRef newButton;
-    NameDialogUser user;
-    UInt64 typed = 0;
-};
+template <class Work>
+Registration CreateRegistration(const std::string& name, UInt32 layers, const char* countedFunction) {
+    return Registration{.name = SizedName(name, layers),
+                        .make = [layers] { return std::make_unique<Work>(layers); },
+                        .itemsPerRun = static_cast<double>(layers),
+                        .between = true,
+                        .countInstructions = true,
+                        .iterations = IterationsFor(layers),
+                        .countedFunction = countedFunction};
+}
 
 } // namespace
 
 void AddCreateBenchmarks(Registry& registry) {
-    for (const std::vector<ProjectSize>* sizes : {&RealProjects, &LargeProjects}) {
-        AddForEachSize<CreateThroughDialog>(registry, "Create", *sizes, true);
-        AddForEachSize<HostCreate>(registry, "HostCreate", *sizes, true);
+    for (const UInt32 layers : CreateLayers) {
+        registry.Add(CreateRegistration<CreateThroughDialog>("Create", layers, AddOnCreate));
+        registry.Add(CreateRegistration<MinimalCreateCall>("MinimalCreate", layers, nullptr));
     }
-    registry.Add(Registration{.name = "NameDialogCancelled",
-                              .make = [] { return std::make_unique<NameDialogCancelled>(); },
-                              .countInstructions = true});
 }
 
 } // namespace Benchmarks

@@ -8,8 +8,8 @@
 //
 // Build it in a release build (cmake --build --preset release --target load-cycles); it counts heap blocks
 // with its own malloc, so it is not built under the sanitizers.
+#include "Executable.hpp"
 #include "HeapBlocks.hpp"
-#include "MeasuringHost.hpp"
 
 #include <Bench/Bench.hpp>
 #include <DG/Driver.hpp>
@@ -78,7 +78,8 @@ void RunCycle(Bench::Host& host, const std::filesystem::path& module) {
     DG::Driver::SetStepSource(previous);
     host.Release();
     host.Unload();
-    Benchmarks::RequireNoFailure(host);
+    if (const auto reason = host.FailureReason())
+        throw std::runtime_error("the run failed: " + *reason);
     if (step != 2)
         throw std::runtime_error("the modal dialog did not take both steps of the store");
     host.GetTranscript().Clear();

@@ -1,13 +1,14 @@
 // The benchmarks' main.
 //
-//   benchmarks [Google Benchmark's options] [--qmr_instructions=FOLDER]
-//       times every benchmark, then prints the table of targets; with the folder of a counting run, the
-//       table also shows each ratio by instruction counts. The exit code is 1 when a benchmark failed or a
-//       target was missed.
 //   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
-//   --callgrind-out-file=FOLDER/callgrind.out
+//            --toggle-collect='CreateLayerCombination(GS::UniString)'
+//            --toggle-collect='LayerManagerPalette::RefreshList()' --callgrind-out-file=FOLDER/callgrind.out
 //       benchmarks --qmr_count_instructions[=REGEX]
-//       runs each benchmark that a target needs (those whose name REGEX matches) under callgrind's count.
+//       counts the instructions of each benchmark that a target needs (those whose name REGEX matches), one
+//       dump a benchmark in FOLDER.
+//   benchmarks [Google Benchmark's options] [--qmr_instructions=FOLDER]
+//       times every benchmark, then prints the table of targets, judged by the counts in FOLDER (without it
+//       the targets are "not measured"). The exit code is 1 when a benchmark failed or a target was missed.
 //
 // It fixes the C allocator's thresholds before anything runs: by default glibc hands large blocks back to
 // the kernel on release and adapts its thresholds to what ran before, so a container's figures would depend
@@ -61,8 +62,7 @@ Benchmarks::Registry AllBenchmarks() {
     Benchmarks::Registry registry;
     Benchmarks::AddStoreBenchmarks(registry);
     Benchmarks::AddCreateBenchmarks(registry);
-    Benchmarks::AddCatalogueBenchmarks(registry);
-    Benchmarks::AddHashTableBenchmarks(registry);
+    Benchmarks::AddRefreshBenchmarks(registry);
     Benchmarks::AddProjectFileBenchmarks(registry);
     Benchmarks::AddSessionBenchmarks(registry);
     return registry;

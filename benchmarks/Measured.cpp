@@ -47,12 +47,16 @@ void RunCounted(const Registration& registration, int runs) {
     const std::unique_ptr<Measured> measured = registration.make();
     measured->Run();
     measured->Between();
+    // A counted function toggles the collection itself, at its entry and its return.
+    const bool wholeRun = registration.countedFunction == nullptr;
     CALLGRIND_START_INSTRUMENTATION;
     CALLGRIND_ZERO_STATS;
     for (int run = 0; run < runs; ++run) {
-        CALLGRIND_TOGGLE_COLLECT;
+        if (wholeRun)
+            CALLGRIND_TOGGLE_COLLECT;
         measured->Run();
-        CALLGRIND_TOGGLE_COLLECT;
+        if (wholeRun)
+            CALLGRIND_TOGGLE_COLLECT;
         measured->Between();
     }
     const std::string label = "qmr:" + std::to_string(runs) + ":" + registration.name;

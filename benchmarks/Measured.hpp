@@ -39,17 +39,28 @@ struct Registration {
     int iterations = 0;  // fixed iterations a repetition (for large setups); 0: Google Benchmark's choice
     int repetitions = 0; // fixed repetitions (for long runs); 0: as the command line says
     bool warmUp = true;  // one run before the timed ones; false for work that sets itself up in each run
+    // The module's function whose calls callgrind counts (AddOnCreate or AddOnRefresh), for work of the
+    // module that the host cannot reach by a call of its own (a create inside its dialog); null: the whole
+    // run.
+    const char* countedFunction = nullptr;
 };
+
+// The functions of the add-on whose calls are counted alone, as callgrind names them: the bench workflow
+// gives each to callgrind as --toggle-collect (benchmarks/CMakeLists.txt), which counts the instructions
+// from each entry into the function to its return, its callees and the host's services included.
+inline constexpr const char* AddOnCreate = "CreateLayerCombination(GS::UniString)";
+inline constexpr const char* AddOnRefresh = "LayerManagerPalette::RefreshList()";
 
 class Registry {
 public:
     void Add(Registration registration);
     // Registers each with Google Benchmark, its time in microseconds and "min" among its statistics.
     void RegisterTimed() const;
-    // Runs each one marked for counting: set up, one run to warm up, then `runs` runs counted by callgrind,
-    // dumped under the label "qmr:<runs>:<name>" (read back by InstructionCounts). Meant to run under
-    // valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no. Only names that `filter` matches
-    // are counted. Returns false when one failed.
+    // Runs each one marked for counting: set up, one run to warm up, then `runs` runs counted by callgrind
+    // (the whole of each run, or the calls of its counted function), dumped under the label
+    // "qmr:<runs>:<name>" (read back by InstructionCounts). Meant to run under valgrind --tool=callgrind
+    // --instr-atstart=no --collect-atstart=no --toggle-collect=... (AddOnCreate and AddOnRefresh). Only names
+    // that `filter` matches are counted. Returns false when one failed.
     bool CountInstructions(int runs, const std::regex& filter, std::ostream& progress) const;
 
 private:
@@ -59,8 +70,7 @@ private:
 // Each file of benchmarks adds its own.
 void AddStoreBenchmarks(Registry& registry);
 void AddCreateBenchmarks(Registry& registry);
-void AddCatalogueBenchmarks(Registry& registry);
-void AddHashTableBenchmarks(Registry& registry);
+void AddRefreshBenchmarks(Registry& registry);
 void AddProjectFileBenchmarks(Registry& registry);
 void AddSessionBenchmarks(Registry& registry);
 

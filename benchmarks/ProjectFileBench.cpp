@@ -1,10 +1,9 @@
 // Loading a project file of 100,000 layers, listed from the highest index down: the bench checks each name
-// and index against all others and keeps the attributes in index order, in time that grows with the file, not
-// with its square.
+// and index against all others and keeps the attributes in index order. Not a target: the figure tells what a
+// user's large project costs the bench (docs/bench.md).
 //   LoadProjectFile/100000
 #include "Measured.hpp"
 
-#include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
 
 #include <memory>
@@ -15,22 +14,16 @@ namespace Benchmarks {
 
 namespace {
 
-// The file as the bench saves it, with the layer list reversed.
+// Layers "Ebene N" with flags and groups, from the highest index down, as a person might have listed them.
 std::string ReversedProjectFile(UInt32 layerCount) {
-    const std::string saved = Bench::ProjectToJson(Bench::MakeLargeProject(layerCount, 0));
-    const std::size_t open = saved.find("\"layers\": [") + 11;
-    const std::size_t close = saved.find("\n  ],", open);
-    std::string layers = saved.substr(open, close - open);
-    std::string reversed;
-    for (std::size_t end = layers.size(); end > 0;) {
-        const std::size_t start = layers.rfind("\n    {", end - 1);
-        std::string entry = layers.substr(start, end - start);
-        if (entry.back() == ',')
-            entry.pop_back();
-        reversed += (reversed.empty() ? "" : ",") + entry;
-        end = start;
+    std::string text = "{\n  \"layers\": [\n";
+    for (UInt32 index = layerCount; index >= 1; --index) {
+        const char* flags = index % 7 == 0 ? "[\"hidden\"]" : index % 11 == 0 ? "[\"locked\"]" : "[]";
+        text += "    {\"index\": " + std::to_string(index) + ", \"name\": \"Ebene " + std::to_string(index) +
+                "\", \"flags\": " + flags + ", \"group\": " + std::to_string(index % 9 + 1) + "}" +
+                (index > 1 ? ",\n" : "\n");
     }
-    return saved.substr(0, open) + reversed + saved.substr(close);
+    return text + "  ]\n}\n";
 }
 
 class LoadProjectFile : public Measured {
@@ -56,10 +49,7 @@ void AddProjectFileBenchmarks(Registry& registry) {
     const UInt32 layerCount = 100000;
     registry.Add(Registration{.name = "LoadProjectFile/" + std::to_string(layerCount),
                               .make = [layerCount] { return std::make_unique<LoadProjectFile>(layerCount); },
-                              .itemsPerRun = layerCount,
-                              .between = false,
-                              .countInstructions = false,
-                              .iterations = 0});
+                              .itemsPerRun = layerCount});
 }
 
 } // namespace Benchmarks

@@ -6,9 +6,9 @@
 // own heap) is read halfway, after 50,000 steps, and at the end: a session in bounded memory holds no more at
 // the end.
 //   Session/100000
+#include "Executable.hpp"
 #include "HostHeap.hpp"
 #include "Measured.hpp"
-#include "MeasuringHost.hpp"
 
 #include <Bench/ProjectFile.hpp>
 #include <GSRoot/MemoryManager.hpp>

@@ -1,5 +1,6 @@
-// The project sizes that the benchmarks measure: large projects, to show how the cost grows, and the sizes
-// of real projects, to show what a user meets.
+// The sizes the benchmarks measure: stores and creates by the project's layers, refreshes by its
+// combinations. The targets compare the add-on with its minimal caller at some of them and fit the growth
+// over all of them.
 #pragma once
 
 #include "Measured.hpp"
@@ -7,46 +8,45 @@
 #include <GSRoot/Definitions.hpp>
 
 #include <memory>
-
 #include <string>
 #include <vector>
 
 namespace Benchmarks {
 
-struct ProjectSize {
-    UInt32 layers;
-    UInt32 combinations;
+// Stores: from a thousand layers to four million, the most the add-on's palette was ever asked to expect.
+inline const std::vector<UInt32> StoreLayers = {1000, 10000, 100000, 1000000, 4194304};
+// Creates: the sizes of the store's targets.
+inline const std::vector<UInt32> CreateLayers = {1000, 100000, 1000000};
+// The sizes at which the add-on is held against its minimal caller.
+inline const std::vector<UInt32> JudgedLayers = {1000, 100000, 1000000};
 
-    // "1000x1": layers, then combinations; the part after the benchmark's name.
-    std::string Name() const { return std::to_string(layers) + "x" + std::to_string(combinations); }
-};
+// Refreshes: from a hundred combinations to as many as the palette's list holds.
+inline const std::vector<UInt32> RefreshCombinations = {100, 300, 1000, 3000, 10000, 32767};
+inline const std::vector<UInt32> JudgedCombinations = {300, 10000};
+// The projects of the refreshes hold a few layers; the combinations store their states.
+inline constexpr UInt32 RefreshProjectLayers = 10;
 
-// From a thousand to a million layers, with the one combination that a store writes into.
-inline const std::vector<ProjectSize> LargeProjects = {{1000, 1}, {10000, 1}, {100000, 1}, {1000000, 1}};
-// A small, a middling and a large real project.
-inline const std::vector<ProjectSize> RealProjects = {{50, 10}, {500, 100}, {2000, 300}};
-// A catalogue far beyond real ones, on a few layers.
-inline const ProjectSize LargeCatalogue = {10, 10000};
+// What a refresh meets: a catalogue changed since the last (one combination renamed, the list is rebuilt)
+// or not, of Latin names or of names in other scripts.
+enum class RefreshChange { Rebuilt, Unchanged };
+enum class RefreshNames { Latin, Other };
 
-// Fixed iterations a repetition for setups that take long to build (a million layers); 0 lets Google
-// Benchmark choose.
-inline int IterationsFor(const ProjectSize& size) {
-    return size.layers >= 1000000 ? 4 : 0;
+// "Refresh/rebuilt/latin/300", "MinimalRefresh/unchanged/other/10000".
+inline std::string RefreshName(const std::string& caller, RefreshChange change, RefreshNames names,
+                               UInt32 combinations) {
+    return caller + (change == RefreshChange::Rebuilt ? "/rebuilt" : "/unchanged") +
+           (names == RefreshNames::Latin ? "/latin/" : "/other/") + std::to_string(combinations);
 }
 
-// Registers Work(size) as "<name>/<size>" for each size, its instructions counted; `between`: Work has a
-// Between step.
-template <class Work>
-void AddForEachSize(Registry& registry, const std::string& name, const std::vector<ProjectSize>& sizes,
-                    bool between) {
-    for (const ProjectSize& size : sizes) {
-        registry.Add(Registration{.name = name + "/" + size.Name(),
-                                  .make = [size] { return std::make_unique<Work>(size); },
-                                  .itemsPerRun = static_cast<double>(size.layers),
-                                  .between = between,
-                                  .countInstructions = true,
-                                  .iterations = IterationsFor(size)});
-    }
+// Fixed iterations a repetition for work that takes long to set up (a million layers); 0 lets Google
+// Benchmark choose.
+inline int IterationsFor(UInt32 layers) {
+    return layers >= 1000000 ? 3 : 0;
+}
+
+// "Store/1000", "MinimalStore/1000".
+inline std::string SizedName(const std::string& name, UInt32 size) {
+    return name + "/" + std::to_string(size);
 }
 
 } // namespace Benchmarks

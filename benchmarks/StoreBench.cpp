@@ -1,26 +1,21 @@
-// The store and its floors, on the same projects:
-//   Store/N             the add-on's store as the user starts it, menu command 32501 ("Speichern in zuletzt
-//                       verwendete Ebenenkombination"): MenuCommandHandler, SaveToLastUsed, StoreLayerStates
-//                       (read the combination, enumerate the layers into a LayerStatTable, one modify, make
-//                       current)
-//   HostStore/N         the host's own work for a store, with no add-on code: one enumeration into a table
-//                       made with room for every layer, one modify, one set-current
-//   HostEnumeration/N   the host's enumeration alone, its callback writing each layer's 12 bytes to an array
-//   MemoryFloor/N       a loop that reads each of the project's layers and writes its 12 bytes to an array
+// A store and its floor, on projects of one combination and from a thousand to four million layers, on the
+// benchmarks' own host:
+//   Store/N          the add-on's store as the user starts it, menu command 32501 ("Speichern in zuletzt
+//                    verwendete Ebenenkombination"): MenuCommandHandler, SaveToLastUsed, StoreLayerStates
+//                    (read the combination, enumerate the layers into a LayerStatTable, one modify, make
+//                    current)
+//   MinimalStore/N   the same calls made by a minimal caller (MinimalCallers.hpp), no add-on in between
+// After the last run the combination must hold every layer's current state.
+#include "Executable.hpp"
 #include "HeldBytes.hpp"
-#include "HostServices.hpp"
 #include "Measured.hpp"
 #include "MeasuringHost.hpp"
+#include "MinimalCallers.hpp"
 #include "Sizes.hpp"
-#include "StoredStates.hpp"
-
-#include <Bench/Events.hpp>
-#include <Bench/LargeProject.hpp>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace Benchmarks {
 
@@ -28,144 +23,83 @@ namespace {
 
 constexpr Int16 SaveToLastUsedMenu = 32501;
 
+// A project of `layers` layers whose one combination is current.
+HostProject StoreProject(UInt32 layers) {
+    HostProject project(layers);
+    project.MakeCurrent(project.AddCombination(GS::UniString("Alle Ebenen")));
+    // No combination holds what the layers show now: a store that wrote nothing would show in the check.
+    project.MakeStoredStatesStale();
+    return project;
+}
+
+void RequireHoldsCurrentStates(const MeasuringHost& host, HostProject& project,
+                               API_AttributeIndex combination) {
+    host.RequireNoFailure();
+    if (const auto difference = project.DifferenceFromCurrent(combination))
+        throw std::runtime_error("after the store, " + *difference);
+}
+
 class StoreThroughMenu : public Measured {
 public:
-    explicit StoreThroughMenu(const ProjectSize& size)
-        : layerCount(size.layers),
-          host(StartMeasuringHost(Bench::MakeLargeProject(size.layers, size.combinations), AddOnFile)),
-          combination(host->GetProject().CurrentCombination()) {
+    explicit StoreThroughMenu(UInt32 layers)
+        : layerCount(layers), host(StoreProject(layers)), combination(host.Project().Current()) {
+        host.Load(AddOnFile);
         // The palette takes the current combination over as the last-used one.
-        host->SendEvent(Bench::ProjectEvent_LayerCombinationChanged);
-        MakeStoredStatesStale(host->GetProject());
+        host.SendEvent(API_ProjectEvent_LayerCombinationChanged);
     }
 
-    void Run() override {
-        const GSErrCode result = host->RunMenu(SaveToLastUsedMenu);
-        if (result != NoError)
-            throw std::runtime_error("the menu handler answered " + std::to_string(result));
-    }
+    void Run() override { host.RunMenu(SaveToLastUsedMenu); }
 
     void Check() override {
-        MakeStoredStatesStale(host->GetProject());
+        host.Project().MakeStoredStatesStale();
         held = MeasureHeldBytes([this] { Run(); });
-        RequireNoFailure(*host);
-        RequireHoldsCurrentStates(host->GetProject(), combination);
+        RequireHoldsCurrentStates(host, host.Project(), combination);
     }
 
     void Report(benchmark::State& state) override {
         state.counters["peak_B_per_layer"] = static_cast<double>(held.peak) / layerCount;
-        state.counters["kept_B"] = static_cast<double>(held.kept);
-        state.counters["host_peak_B_per_layer"] = static_cast<double>(held.hostPeak) / layerCount;
-        state.counters["host_allocations"] = static_cast<double>(held.hostAllocations);
     }
 
 private:
     UInt32 layerCount;
-    std::unique_ptr<Bench::Host> host;
+    MeasuringHost host;
     API_AttributeIndex combination;
     HeldBytes held;
 };
 
-// The probe loaded on a project, and the host's services through its table.
-struct ProbedProject {
-    explicit ProbedProject(const ProjectSize& size)
-        : host(StartMeasuringHost(Bench::MakeLargeProject(size.layers, size.combinations), TableProbeFile)),
-          services(ProbeServiceTable()) {}
-
-    std::unique_ptr<Bench::Host> host;
-    HostServices services;
-};
-
-class HostStore : public Measured {
+class MinimalStoreCall : public Measured {
 public:
-    explicit HostStore(const ProjectSize& size)
-        : layerCount(size.layers), probed(size), index(probed.host->GetProject().CurrentCombination()),
-          combination(probed.services.ReadCombination(index)) {
-        MakeStoredStatesStale(probed.host->GetProject());
-    }
+    explicit MinimalStoreCall(UInt32 layers)
+        : host(StoreProject(layers)), combination(host.Project().Current()) {}
 
     void Run() override {
-        API_LayerStatTable states(layerCount);
-        probed.services.EnumerateLayersInto(states);
-        probed.services.Modify(combination, states);
-        probed.services.MakeCurrent(index);
+        if (const GSErrCode result = MinimalStore(host.Services(), combination); result != NoError)
+            throw std::runtime_error("the minimal store answered " + std::to_string(result));
     }
 
-    void Check() override {
-        RequireNoFailure(*probed.host);
-        RequireHoldsCurrentStates(probed.host->GetProject(), index);
-    }
+    void Check() override { RequireHoldsCurrentStates(host, host.Project(), combination); }
 
 private:
-    UInt32 layerCount;
-    ProbedProject probed;
-    API_AttributeIndex index;
-    API_Attribute combination;
+    MeasuringHost host;
+    API_AttributeIndex combination;
 };
 
-// Both floors write the same records; the check compares them with the project.
-void RequireRecordsOf(const Bench::Project& project, const std::vector<LayerRecord>& records) {
-    const std::vector<Bench::Layer>& layers = project.Layers();
-    if (records.size() != layers.size())
-        throw std::runtime_error("records for " + std::to_string(records.size()) + " of " +
-                                 std::to_string(layers.size()) + " layers");
-    for (std::size_t position = 0; position < layers.size(); ++position) {
-        const API_LayerStat expected = Bench::StateOf(layers[position]);
-        const LayerRecord& record = records[position];
-        if (record.index != layers[position].index || record.state.flags != expected.flags ||
-            record.state.intersectionGroup != expected.intersectionGroup)
-            throw std::runtime_error("a wrong record for layer " + std::to_string(layers[position].index));
-    }
+template <class Work>
+Registration StoreRegistration(const std::string& name, UInt32 layers) {
+    return Registration{.name = SizedName(name, layers),
+                        .make = [layers] { return std::make_unique<Work>(layers); },
+                        .itemsPerRun = static_cast<double>(layers),
+                        .countInstructions = true,
+                        .iterations = IterationsFor(layers)};
 }
-
-class HostEnumeration : public Measured {
-public:
-    explicit HostEnumeration(const ProjectSize& size) : probed(size), records(size.layers) {}
-
-    void Run() override {
-        probed.services.EnumerateLayersInto(records);
-        benchmark::DoNotOptimize(records.data());
-    }
-
-    void Check() override {
-        RequireNoFailure(*probed.host);
-        RequireRecordsOf(probed.host->GetProject(), records);
-    }
-
-private:
-    ProbedProject probed;
-    std::vector<LayerRecord> records;
-};
-
-class MemoryFloor : public Measured {
-public:
-    explicit MemoryFloor(const ProjectSize& size)
-        : project(Bench::MakeLargeProject(size.layers, size.combinations)), records(size.layers) {}
-
-    void Run() override {
-        LayerRecord* record = records.data();
-        for (const Bench::Layer& layer : project.Layers())
-            *record++ = LayerRecord{layer.index, Bench::StateOf(layer)};
-        benchmark::DoNotOptimize(records.data());
-        benchmark::ClobberMemory();
-    }
-
-    void Check() override { RequireRecordsOf(project, records); }
-
-private:
-    Bench::Project project;
-    std::vector<LayerRecord> records;
-};
 
 } // namespace
 
 void AddStoreBenchmarks(Registry& registry) {
-    for (const std::vector<ProjectSize>* sizes : {&RealProjects, &LargeProjects}) {
-        AddForEachSize<StoreThroughMenu>(registry, "Store", *sizes, false);
-        AddForEachSize<HostStore>(registry, "HostStore", *sizes, false);
+    for (const UInt32 layers : StoreLayers) {
+        registry.Add(StoreRegistration<StoreThroughMenu>("Store", layers));
+        registry.Add(StoreRegistration<MinimalStoreCall>("MinimalStore", layers));
     }
-    AddForEachSize<HostEnumeration>(registry, "HostEnumeration", LargeProjects, false);
-    AddForEachSize<MemoryFloor>(registry, "MemoryFloor", LargeProjects, false);
 }
 
 } // namespace Benchmarks

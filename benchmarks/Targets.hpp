@@ -1,25 +1,22 @@
-// The performance targets, each a ratio of two figures of the same run, judged at its end and printed as a
-// table: the ratio of CPU times with the two figures it came from, the ratio of instruction counts when the
-// run was given them, and "met" or "MISSED". Rows without a limit are shown for what they tell (real
-// projects, the bench host's own heap) and judged by nothing.
+// The performance targets, judged at the end of a run and printed as a table: the add-on's instructions
+// against those of its minimal caller, the growth of its instructions with the size of the project, and a
+// session's memory. Rows without a limit are shown for what they tell (a project file's load time, the
+// add-on's peak memory in a store, the minimal callers' own growth) and judged by nothing.
 #pragma once
 
 #include "Figures.hpp"
 
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace Benchmarks {
 
-// What a target is judged by: its value, the figures it came from as the table shows them, and the same
-// ratio by instruction counts.
+// What a target is judged by: its value and the figures it came from as the table shows them.
 struct Judged {
     double value;
-    std::string basis; // "6.12 ms / 5.98 ms"
-    std::optional<double> instructions;
+    std::string basis; // "1.23 M / 1.20 M instructions"
 };
 
 struct Target {
@@ -43,5 +40,9 @@ struct TargetSummary {
 // The table: a header naming the machine, then one line per target. What happened to each is counted.
 TargetSummary ReportTargets(const std::vector<Target>& targets, const Figures& figures,
                             const std::string& machine, std::ostream& out);
+
+// The exponent k of the power law size^k that fits the counts best (least squares over their logarithms):
+// 1 for work that grows in proportion to the size.
+double GrowthExponent(const std::vector<double>& sizes, const std::vector<double>& counts);
 
 } // namespace Benchmarks

@@ -5,7 +5,7 @@
 #include "FuzzCheck.hpp"
 
 #include <GSRoot/HashTable.hpp>
-#include <GSRoot/MemoryManager.hpp>
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/UniString.hpp>
 
 #include <cstdint>
@@ -50,13 +50,13 @@ Model Apply(Table& table, Operation operation, Int32 key, Model model) {
         break;
     case Operation::AddWithoutMemory: {
         const UniString value = ValueOf(key);
-        GS::MemoryManager::FailNthAllocation(1 + static_cast<UInt64>(key & 3));
+        GS::FailNthAllocation(1 + static_cast<UInt64>(key & 3));
         try {
             table.Add(key, value);
             model.emplace(key, Units(value));
         } catch (const GS::OutOfMemoryException&) {
         }
-        GS::MemoryManager::FailNthAllocation(0);
+        GS::FailNthAllocation(0);
         break;
     }
     case Operation::Get: {

@@ -2,6 +2,7 @@
 // against the file, the resource manager's reading of the ".qmr.resources" section, and the list of
 // exports. The input becomes a file in memory; nothing is ever mapped as a module.
 #include <Bench/Module.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
 #include <sys/mman.h>

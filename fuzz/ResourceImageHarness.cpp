@@ -9,6 +9,7 @@
 #include <DG/Palette.hpp>
 #include <GSRoot/Guid.hpp>
 #include <GSRoot/UniString.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceImage.hpp>
 #include <RS/ResourceRecords.hpp>

@@ -1,6 +1,6 @@
 #include "FaultSweep.hpp"
 
-#include <GSRoot/MemoryManager.hpp>
+#include <GSRoot/HostSide.hpp>
 #include <gtest/gtest.h>
 
 #include <new>
@@ -26,7 +26,7 @@ public:
     void Disarm() override {
         if (!armed)
             return;
-        hit = !GS::MemoryManager::IsFailureArmed();
+        hit = !GS::IsAllocationFailureArmed();
         host.FailNthAllocation(0);
         armed = false;
     }

@@ -4,7 +4,7 @@
 #include "AddOnTestSupport.hpp"
 
 #include <GSRoot/MemoryManager.hpp>
-#include <RS/ResourceImage.hpp>
+#include <RS/HostSide.hpp>
 #include <TestNames.hpp>
 #include <gtest/gtest.h>
 
@@ -402,11 +402,11 @@ TEST(AddOnUnload, RepeatedLoadingLeavesNothingBehind) {
     };
     cycle();
     const Int64 liveBefore = GS::MemoryManager::GetStatistics().liveAllocations;
-    const std::size_t imagesBefore = RS::OpenImageCount();
+    const std::size_t imagesBefore = RSOpenImageCount();
     for (int i = 0; i < 100; ++i)
         cycle();
     EXPECT_EQ(GS::MemoryManager::GetStatistics().liveAllocations, liveBefore);
-    EXPECT_EQ(RS::OpenImageCount(), imagesBefore) << "each module removed the resource image it opened";
+    EXPECT_EQ(RSOpenImageCount(), imagesBefore) << "each module removed the resource image it opened";
     EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
 }
 

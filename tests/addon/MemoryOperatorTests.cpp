@@ -3,6 +3,7 @@
 // of new fails as the standard says when the allocator has no memory to give.
 #include "MemoryProbe.hpp"
 
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 #include <TestNames.hpp>
 #include <gtest/gtest.h>
@@ -80,11 +81,11 @@ TEST_P(AddOnMemoryForm, EveryFormOfNewAndDeleteReachesTheHostsAllocator) {
 TEST_P(AddOnMemoryForm, EveryFormOfNewFailsAsItsKindDoes) {
     const GS::MemoryManager::Statistics before = GS::MemoryManager::GetStatistics();
 
-    GS::MemoryManager::FailNthAllocation(1);
+    GS::FailNthAllocation(1);
     bool threw = false;
     void* block = form.allocate(Bytes, &threw);
-    const bool failureHit = !GS::MemoryManager::IsFailureArmed();
-    GS::MemoryManager::FailNthAllocation(0);
+    const bool failureHit = !GS::IsAllocationFailureArmed();
+    GS::FailNthAllocation(0);
 
     EXPECT_TRUE(failureHit) << "the allocation went to the host's allocator";
     EXPECT_EQ(block, nullptr);

@@ -5,7 +5,7 @@
 #include "FaultSweep.hpp"
 
 #include <DG/DG.hpp>
-#include <RS/RS.hpp>
+#include <RS/HostSide.hpp>
 #include <TestNames.hpp>
 #include <gtest/gtest.h>
 
@@ -815,7 +815,7 @@ TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysS
     for (int number = 1; office.project.Combinations().size() < listable + 5; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "Kombination %05d", number);
-        office.project.AppendCombinationUnchecked(GS::UniString(name), states);
+        office.project.AddCombination(GS::UniString(name), states);
     }
     std::vector<GS::UniString> names;
     for (const Bench::LayerCombination& combination : office.project.Combinations())

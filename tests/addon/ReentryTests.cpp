@@ -26,7 +26,7 @@ void AddCombinationsBeyondTheList(Bench::Project& project) {
     for (int number = 1; project.Combinations().size() <= ListableRows; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "Kombination %05d", number);
-        project.AppendCombinationUnchecked(GS::UniString(name), states);
+        project.AddCombination(GS::UniString(name), states);
     }
 }
 

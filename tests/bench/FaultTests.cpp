@@ -3,7 +3,7 @@
 #include <Bench/Error.hpp>
 #include <Bench/Faults.hpp>
 #include <Bench/HostCode.hpp>
-#include <GSRoot/MemoryManager.hpp>
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/UniString.hpp>
 
 #include <TestNames.hpp>
@@ -247,7 +247,7 @@ TEST(BenchFaults, AnAttributesNameReachesTheModuleWithoutAnAllocation) {
     probe.host.FailNthAllocation(1);
     EXPECT_EQ(probe.Table().getAttribute(&attribute), NoError);
     EXPECT_EQ(name, "Dachgeschoss");
-    EXPECT_TRUE(GS::MemoryManager::IsFailureArmed());
+    EXPECT_TRUE(GS::IsAllocationFailureArmed());
     probe.host.FailNthAllocation(0);
 }
 

@@ -1,7 +1,6 @@
 #include "ProbeSupport.hpp"
 
 #include <Bench/Error.hpp>
-#include <Bench/LargeProject.hpp>
 #include <Bench/ProjectFile.hpp>
 
 #include <TestNames.hpp>
@@ -260,22 +259,6 @@ TEST(BenchProject, DeletingALayerDropsItsStatesAndDeletingTheCurrentCombinationL
     }
     project.DeleteCombination(1);
     EXPECT_EQ(project.CurrentCombination(), 0);
-}
-
-TEST(BenchProject, ALargeProjectForBenchmarksIsWellFormed) {
-    const Project project = MakeLargeProject(1000, 3);
-    ASSERT_EQ(project.Layers().size(), 1000u);
-    ASSERT_EQ(project.Combinations().size(), 3u);
-    EXPECT_EQ(project.CurrentCombination(), project.Combinations().front().index);
-    EXPECT_EQ(project.Combinations().back().states.size(), 1000u);
-    EXPECT_EQ(project.Combinations().back().layerCount, 1000);
-    EXPECT_EQ(project.FindLayer(GS::UniString("ebene 1000"))->index, 1000) << "names are unique and findable";
-    std::size_t hidden = 0;
-    for (const Layer& layer : project.Layers())
-        hidden += (layer.flags & API_LayerFlag_Hidden) != 0;
-    EXPECT_GT(hidden, 0u);
-    EXPECT_LT(hidden, 1000u);
-    EXPECT_EQ(ProjectToJson(ParseProject(ProjectToJson(project), "large.json")), ProjectToJson(project));
 }
 
 } // namespace

@@ -92,15 +92,3 @@ TEST(Transcript, ListenersMayComeAndGoWhileALineIsHeard) {
     EXPECT_TRUE(second.heard.empty()) << "removed before its turn";
     EXPECT_EQ(third.heard, (std::vector<std::string>{"1"})) << "added: hears from the next line on";
 }
-
-TEST(Transcript, AHostWhoseLinesNoOneReadsHoldsNoneButItsListenersHearThem) {
-    Transcript transcript;
-    Hearing listener;
-    transcript.AddListener(&listener);
-    transcript.HoldNoLines();
-    AddNumbered(transcript, 0, 3);
-    EXPECT_EQ(listener.heard, (std::vector<std::string>{"0", "1", "2"}));
-    EXPECT_TRUE(transcript.Lines().empty());
-    EXPECT_EQ(transcript.Size(), 3u);
-    EXPECT_EQ(transcript.FirstHeld(), 3u);
-}

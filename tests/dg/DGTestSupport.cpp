@@ -1,5 +1,6 @@
 #include "DGTestSupport.hpp"
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 

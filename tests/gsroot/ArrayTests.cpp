@@ -195,9 +195,9 @@ TEST_P(ArrayFailedGrowth, FailedGrowthKeepsTheArrayUnchanged) {
         ASSERT_EQ(array.GetSize(), array.GetCapacity());
         const Fragile extra(99, &alive, &budget);
         budget = c.copyBudget;
-        GS::MemoryManager::FailNthAllocation(c.failAllocation);
+        GS::FailNthAllocation(c.failAllocation);
         EXPECT_ANY_THROW(array.Push(extra));
-        GS::MemoryManager::FailNthAllocation(0);
+        GS::FailNthAllocation(0);
         budget = 100;
         EXPECT_EQ(array.GetSize(), 4u);
         EXPECT_EQ(array.GetCapacity(), 4u);
@@ -217,11 +217,11 @@ TEST(Array, PushWithRoomAllocatesNothing) {
     Array<int> array;
     array.Reserve(8);
     MemoryProbe probe;
-    GS::MemoryManager::FailNthAllocation(1);
+    GS::FailNthAllocation(1);
     for (int i = 0; i < 8; ++i) {
         array.Push(i);
     }
-    EXPECT_TRUE(GS::MemoryManager::IsFailureArmed());
+    EXPECT_TRUE(GS::IsAllocationFailureArmed());
     EXPECT_EQ(probe.AllocationsMade(), 0u);
     EXPECT_THROW(array.Push(8), GS::OutOfMemoryException);
     EXPECT_EQ(array.GetSize(), 8u);

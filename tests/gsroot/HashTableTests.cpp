@@ -205,9 +205,9 @@ TEST_P(HashTableFailedAdd, FailedAddKeepsTheTableUnchanged) {
         const UInt32 capacity = table.GetCapacity();
         const OwnCopy newKey(UniString("neue Ebene"));
         const OwnCopy newValue(UniString("neuer Wert"));
-        GS::MemoryManager::FailNthAllocation(c.failAllocation);
+        GS::FailNthAllocation(c.failAllocation);
         EXPECT_THROW(table.Add(newKey, newValue), GS::OutOfMemoryException);
-        GS::MemoryManager::FailNthAllocation(0);
+        GS::FailNthAllocation(0);
         EXPECT_EQ(table.GetSize(), static_cast<UInt32>(c.entriesBefore));
         EXPECT_EQ(table.GetCapacity(), capacity);
         EXPECT_FALSE(table.ContainsKey(newKey));

@@ -1,5 +1,6 @@
 #include "MemoryProbe.hpp"
 
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
 #include <TestNames.hpp>
@@ -109,8 +110,8 @@ class MemoryManagerArmedFailure : public testing::TestWithParam<ArmedFailure> {}
 TEST_P(MemoryManagerArmedFailure, ArmedFailureHitsTheNthAllocation) {
     const ArmedFailure& c = GetParam();
     MemoryProbe probe;
-    MemoryManager::FailNthAllocation(c.n);
-    EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n != 0);
+    GS::FailNthAllocation(c.n);
+    EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n != 0);
     std::vector<void*> blocks;
     int failedAt = 0;
     for (int call = 1; call <= 4; ++call) {
@@ -134,8 +135,8 @@ TEST_P(MemoryManagerArmedFailure, ArmedFailureHitsTheNthAllocation) {
         blocks.push_back(block);
     }
     EXPECT_EQ(failedAt, c.failingCall);
-    EXPECT_EQ(MemoryManager::IsFailureArmed(), c.n > 4);
-    MemoryManager::FailNthAllocation(0);
+    EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n > 4);
+    GS::FailNthAllocation(0);
     for (void* block : blocks) {
         MemoryManager::Free(block);
     }
@@ -148,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(, MemoryManagerArmedFailure, testing::ValuesIn(armedFai
                          });
 
 TEST(MemoryManager, DisarmingCancelsAPendingFailure) {
-    MemoryManager::FailNthAllocation(1);
-    MemoryManager::FailNthAllocation(0);
-    EXPECT_FALSE(MemoryManager::IsFailureArmed());
+    GS::FailNthAllocation(1);
+    GS::FailNthAllocation(0);
+    EXPECT_FALSE(GS::IsAllocationFailureArmed());
     void* block = MemoryManager::Allocate(8);
     MemoryManager::Free(block);
 }

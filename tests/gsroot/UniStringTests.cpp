@@ -197,15 +197,15 @@ TEST(UniString, FailedGrowthLeavesTheTextAlone) {
     MemoryProbe probe;
     UniString text("Ebene");
     const UniString tail(" mit einem Namen, der nicht mehr in den Block passt");
-    GS::MemoryManager::FailNthAllocation(1);
+    GS::FailNthAllocation(1);
     EXPECT_THROW(text.Append(tail), GS::OutOfMemoryException);
     EXPECT_EQ(text, "Ebene");
 
     // A copy shares the text; the change that would give it a text of its own fails, and both stay.
     UniString copy(tail);
-    GS::MemoryManager::FailNthAllocation(1);
+    GS::FailNthAllocation(1);
     EXPECT_THROW(copy.Append(UniString("!")), GS::OutOfMemoryException);
-    GS::MemoryManager::FailNthAllocation(0);
+    GS::FailNthAllocation(0);
     EXPECT_EQ(copy, tail);
     EXPECT_EQ(copy.ToUStr(), tail.ToUStr());
 }

@@ -1,6 +1,7 @@
 // The resource compiler as the build runs it: what it makes of each form of the source language, and how
 // it reports each kind of fault ("file:line: what is wrong", exit code 1, no output file left behind).
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 

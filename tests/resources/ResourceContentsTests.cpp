@@ -2,6 +2,7 @@
 // and numbers the add-on's users and its code rely on: byte for byte for the alerts, string lists and the
 // identity, field by field for the dialogs, and the icons by their PNG headers.
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 

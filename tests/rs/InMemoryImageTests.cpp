@@ -1,8 +1,8 @@
 // The resource manager's lookups, on images opened from records in memory: what is found, what is not,
 // that a failed lookup leaves the caller's outputs alone, and that a closed image is gone.
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
-#include <RS/ResourceImage.hpp>
 #include <RS/ResourceRecords.hpp>
 
 #include <GSRoot/UniString.hpp>
@@ -145,13 +145,13 @@ TEST_F(InMemoryImage, ReadsStringsOfAListByIndex) {
 }
 
 TEST_F(InMemoryImage, ClosedImageIsGoneAndItsHandleNotReused) {
-    const std::size_t openBefore = RS::OpenImageCount();
+    const std::size_t openBefore = RSOpenImageCount();
     const GSResModule reopened = RSOpenResourceRecords(records.data(), records.size());
     ASSERT_NE(reopened, InvalidResModule);
     EXPECT_NE(reopened, module);
-    EXPECT_EQ(RS::OpenImageCount(), openBefore + 1);
+    EXPECT_EQ(RSOpenImageCount(), openBefore + 1);
     RSRemoveModuleImageCache(reopened);
-    EXPECT_EQ(RS::OpenImageCount(), openBefore);
+    EXPECT_EQ(RSOpenImageCount(), openBefore);
     const void* data = nullptr;
     std::size_t size = 0;
     EXPECT_FALSE(RSGetResource(reopened, RS::StringListType, 32000, 1033, &data, &size));
@@ -159,7 +159,7 @@ TEST_F(InMemoryImage, ClosedImageIsGoneAndItsHandleNotReused) {
     EXPECT_TRUE(RSGetResource(module, RS::StringListType, 32000, 1033, &data, &size));
     RSRemoveModuleImageCache(reopened);
     RSRemoveModuleImageCache(InvalidResModule);
-    EXPECT_EQ(RS::OpenImageCount(), openBefore);
+    EXPECT_EQ(RSOpenImageCount(), openBefore);
     const GSResModule third = RSOpenResourceRecords(records.data(), records.size());
     EXPECT_NE(third, reopened);
     RSRemoveModuleImageCache(third);

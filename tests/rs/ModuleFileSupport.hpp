@@ -2,6 +2,7 @@
 // refusal RS gives for a file.
 #pragma once
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "ModuleFileSupport.hpp"
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 

@@ -96,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"layer hide \"Wände", "unterminated text: a closing \" is missing (column 12)"},
         BadLine{"layer hide \"W\"x", "a space must follow the closing \" of a text (column 15)"},
         BadLine{"layer hide \"a\\qb\"",
-                "unknown escape \\q in a text (known: \\\" \\\\ \\n \\t) (column 14)"},
+                "unknown escape \\q in a text (known: \\\" \\\\ \\n \\r \\t, and \\x00 to \\x1F and \\x7F) "
+                "(column 14)"},
+        BadLine{"say \"\\x41\"", "unknown escape \\x41 in a text (known: \\\" \\\\ \\n \\r \\t, and \\x00 to "
+                                 "\\x1F and \\x7F) (column 6)"},
         BadLine{"say \"\xC3\x28\"", "the line is not valid UTF-8 (column 6)"},
         BadLine{"say \"\xC0\xAF\"", "the line is not valid UTF-8 (column 6)"},     // overlong "/"
         BadLine{"say \"\xED\xA0\x80\"", "the line is not valid UTF-8 (column 6)"}, // a surrogate

@@ -1,4 +1,5 @@
 #include <GSRoot/DBPrintf.hpp>
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
 #include <cstdarg>

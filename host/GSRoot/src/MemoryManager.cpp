@@ -2,6 +2,8 @@
 
 #include <GSRoot/MemoryManager.hpp>
 
+#include <GSRoot/HostSide.hpp>
+
 #include <atomic>
 
 namespace GS {
@@ -122,11 +124,11 @@ void MemoryManager::ResetPeak() noexcept {
                                   std::memory_order_relaxed);
 }
 
-void MemoryManager::FailNthAllocation(UInt64 n) noexcept {
+void FailNthAllocation(UInt64 n) noexcept {
     TheCounters().failureCountdown.store(n, std::memory_order_relaxed);
 }
 
-bool MemoryManager::IsFailureArmed() noexcept {
+bool IsAllocationFailureArmed() noexcept {
     return TheCounters().failureCountdown.load(std::memory_order_relaxed) != 0;
 }
 

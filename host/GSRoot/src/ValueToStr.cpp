@@ -1,5 +1,7 @@
 #include <GSRoot/ValueToStr.hpp>
 
+#include <GSRoot/HostSide.hpp>
+
 #include "ConversionFailures.hpp"
 
 namespace GS {

@@ -3,6 +3,7 @@
 
 #include "Outcome.hpp"
 
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 #include <RS/ResourceImage.hpp>
 

@@ -9,6 +9,7 @@
 #include "Utf8.hpp"
 
 #include <GSRoot/UniString.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/ResourceRecords.hpp>
 
 #include <algorithm>
@@ -131,6 +132,10 @@ void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept {
     } catch (...) {
         // Out of memory: nothing is withheld.
     }
+}
+
+std::size_t RSOpenImageCount() noexcept {
+    return RS::ResourceImageCache::Instance().Count();
 }
 
 GSResModule RSOpenResourceFile(const char* path) noexcept {

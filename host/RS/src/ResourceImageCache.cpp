@@ -84,8 +84,4 @@ std::optional<std::vector<std::uint8_t>> ResourceImageCache::Copy(GSResModule mo
     return record == nullptr ? std::nullopt : std::optional(*record);
 }
 
-std::size_t OpenImageCount() {
-    return ResourceImageCache::Instance().Count();
-}
-
 } // namespace RS

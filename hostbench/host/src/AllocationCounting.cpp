@@ -1,5 +1,6 @@
 #include "AllocationCounting.hpp"
 
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
 namespace Bench {
@@ -14,7 +15,7 @@ UInt64 AllocationsSoFar() {
 
 void AllocationCounting::Arm(UInt64 n) {
     if (given || n == 0)
-        GS::MemoryManager::FailNthAllocation(0);
+        GS::FailNthAllocation(0);
     given = false;
     toGo = n;
     Follow();
@@ -38,12 +39,12 @@ bool AllocationCounting::Counting() const {
 void AllocationCounting::Follow() {
     if (Counting() && !given && toGo != 0) {
         givenAt = AllocationsSoFar();
-        GS::MemoryManager::FailNthAllocation(toGo);
+        GS::FailNthAllocation(toGo);
         given = true;
     } else if (!Counting() && given) {
         // The failing allocation counts nothing: every one counted since has gone through.
-        toGo = GS::MemoryManager::IsFailureArmed() ? toGo - (AllocationsSoFar() - givenAt) : 0;
-        GS::MemoryManager::FailNthAllocation(0);
+        toGo = GS::IsAllocationFailureArmed() ? toGo - (AllocationsSoFar() - givenAt) : 0;
+        GS::FailNthAllocation(0);
         given = false;
     }
 }

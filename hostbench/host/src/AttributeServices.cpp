@@ -2,6 +2,7 @@
 
 #include "ServiceCall.hpp"
 
+#include <Bench/AttributeRecord.hpp>
 #include <Bench/ChangeSummary.hpp>
 
 #include <algorithm>
@@ -50,68 +51,25 @@ std::string IndexText(const Project& project, API_AttrTypeID type, API_Attribute
     return text;
 }
 
-// The caller's table as states, ascending by layer; nothing when the caller passed none. The project's
-// layers give the order, so that a table of every layer needs no sort; entries for no layer are sorted in.
-// The caller's table is walked once, in its own order, and its entries are placed by layer index: looking
-// each layer up in it instead is a random walk through memory that a large project's table no longer fits.
-// Most projects number their layers 1 to N, and a store's table has an entry for each: then every entry has
-// its place in the states at once, with no map of indices and no second walk through the layers. Nothing
-// when the project or the table is any other.
-std::optional<std::vector<LayerState>> StatesOfEveryNumberedLayer(const Project& project,
-                                                                  const API_LayerStatTable& table) {
-    const std::vector<Layer>& layers = project.Layers();
-    const std::size_t count = layers.size();
-    // Ascending and unique, from 1 to N with N of them: the indices are exactly 1 to N.
-    if (count == 0 || table.GetSize() != count || layers.front().index != 1 ||
-        static_cast<std::size_t>(layers.back().index) != count)
-        return std::nullopt;
-    std::vector<LayerState> states(count);
-    for (const auto& entry : table) {
-        if (entry.key < 1 || static_cast<std::size_t>(entry.key) > count)
-            return std::nullopt;
-        // The table holds each key once, so that N keys from 1 to N fill every place.
-        states[static_cast<std::size_t>(entry.key) - 1] = LayerState{entry.key, entry.value};
-    }
-    return states;
-}
-
+// The caller's table as states, each layer of the project that the table holds in the project's order, then
+// the entries for indices that name no layer (a deleted one, say), kept for the host to judge; nothing when
+// the caller passed no table.
 std::optional<std::vector<LayerState>> StatesOf(const Project& project, const API_AttributeDefExt* defs) {
     if (defs == nullptr || defs->layerStats == nullptr)
         return std::nullopt;
     const API_LayerStatTable& table = *defs->layerStats;
-    if (std::optional<std::vector<LayerState>> states = StatesOfEveryNumberedLayer(project, table))
-        return states;
-    API_AttributeIndex highestLayer = 0;
-    for (const Layer& layer : project.Layers())
-        highestLayer = std::max(highestLayer, layer.index);
-
-    std::vector<const API_LayerStat*> byIndex(static_cast<std::size_t>(highestLayer) + 1, nullptr);
-    std::vector<LayerState> strays;
-    for (const auto& entry : table) {
-        if (entry.key >= 1 && entry.key <= highestLayer)
-            byIndex[static_cast<std::size_t>(entry.key)] = &entry.value;
-        else
-            strays.push_back(LayerState{entry.key, entry.value});
-    }
-
     std::vector<LayerState> states;
-    states.reserve(table.GetSize());
     for (const Layer& layer : project.Layers()) {
-        const API_LayerStat*& stat = byIndex[static_cast<std::size_t>(layer.index)];
-        if (stat != nullptr) {
+        if (const API_LayerStat* stat = table.GetPtr(layer.index))
             states.push_back(LayerState{layer.index, *stat});
-            stat = nullptr;
+    }
+    if (states.size() < table.GetSize()) {
+        for (const auto& entry : table) {
+            if (project.FindLayer(entry.key) == nullptr)
+                states.push_back(LayerState{entry.key, entry.value});
         }
     }
-    if (states.size() == table.GetSize())
-        return states;
-    // Entries for indices that name no layer (a deleted one, say) are kept for the host to judge.
-    for (std::size_t index = 1; index < byIndex.size(); ++index) {
-        if (byIndex[index] != nullptr)
-            strays.push_back(LayerState{static_cast<API_AttributeIndex>(index), *byIndex[index]});
-    }
-    states.insert(states.end(), strays.begin(), strays.end());
-    return NormalizeStates(std::move(states));
+    return states;
 }
 
 std::string TableText(const API_AttributeDefExt* defs) {
@@ -120,24 +78,6 @@ std::string TableText(const API_AttributeDefExt* defs) {
     if (defs->layerStats == nullptr)
         return "no table";
     return "table " + std::to_string(defs->layerStats->GetSize()) + " entries";
-}
-
-// Fills the record whole, as the host does: zero, then the header and the type's own fields. The name goes
-// first, into the caller's string, so that a failed allocation leaves the record untouched.
-void FillRecord(API_Attribute* attribute, API_AttrTypeID type, API_AttributeIndex index, GSFlags flags,
-                const GS::UniString& name, Int32 typeField) {
-    GS::UniString* const namePtr = attribute->header.uniStringNamePtr;
-    if (namePtr != nullptr)
-        *namePtr = name;
-    std::memset(attribute, 0, sizeof(API_Attribute));
-    attribute->header.typeID = type;
-    attribute->header.index = index;
-    attribute->header.flags = flags;
-    attribute->header.uniStringNamePtr = namePtr;
-    if (type == API_LayerID)
-        attribute->layer.intersectionGroup = typeField;
-    else
-        attribute->layerComb.layerCount = typeField;
 }
 
 // The record an enumeration hands out, filled with the attribute's header and its type's own field. The
@@ -174,18 +114,8 @@ void CheckReservedWords(Host::State& state, Operation operation, const API_Attri
     }
 }
 
-// What an enumeration has done so far.
-struct Delivery {
-    std::size_t delivered = 0;
-    std::size_t position = 0;         // of the next attribute to deliver, while nothing changed
-    API_AttributeIndex lastIndex = 0; // of the last attribute delivered
-    GSErrCode result = NoError;
-    bool escaped = false; // an exception left the callback
-    bool changed = false; // the callback changed the project
-};
-
 // Calls the callback with the record; false when an exception left it.
-inline bool CallBack(API_AttributeEnumProc* proc, API_Attribute* record, void* userData, GSErrCode* result) {
+bool CallBack(API_AttributeEnumProc* proc, API_Attribute* record, void* userData, GSErrCode* result) {
     try {
         *result = proc(record, userData);
         return true;
@@ -194,121 +124,74 @@ inline bool CallBack(API_AttributeEnumProc* proc, API_Attribute* record, void* u
     }
 }
 
-// Hands out attributes from `delivery.position` up to `end` while the callback leaves the project alone:
-// the attributes then stay where they are and need no looking up. Stops after the attribute whose callback
-// changed the project, returned a code or threw. A callback that writes into the name it was lent changes
-// that name's length (the same number of code units keeps its block, so whatever it wrote goes unnoticed
-// only when it kept the length).
-template <class Attribute>
-void DeliverWhileUnchanged(Host::State& state, const Attribute* attributes, std::size_t end,
-                           API_Attribute& record, API_AttributeEnumProc* proc, void* userData,
-                           Delivery& delivery) {
-    const Project& project = state.project;
-    const UInt64 revision = project.Revision();
-    const Attribute* const first = attributes + delivery.position;
-    const Attribute* const last = attributes + end;
-    const Attribute* attribute = first;
-    GSErrCode result = NoError;
-    bool stopped = false;
-    API_AttributeIndex index = delivery.lastIndex;
-    for (; attribute != last; ++attribute) {
-        index = attribute->index;
-        FillEnumerated(record, *attribute);
-        const UInt32 length = attribute->name.GetLength();
-        if (!CallBack(proc, &record, userData, &result)) {
-            delivery.escaped = true;
-            break;
-        }
-        if (project.Revision() != revision) {
-            delivery.changed = true;
-            stopped = true;
-            break;
-        }
-        if (attribute->name.GetLength() != length)
-            state.Violation("the enumeration callback wrote into the host's own name string");
-        if (result != NoError) {
-            stopped = true;
-            break;
-        }
-    }
-    const auto next = static_cast<std::size_t>(attribute - first) + (stopped ? 1 : 0);
-    if (next > 0)
-        delivery.lastIndex = index;
-    delivery.delivered += next;
-    delivery.position += next;
-    delivery.result = result;
-}
-
 // Calls `proc` for each attribute that existed when the enumeration began and still exists when its turn
-// comes, in index order, handing out the project's own name string. The callback may change the project:
-// then the next attribute is looked up again by index (attributes are kept ascending by index, and one made
-// during the enumeration has a higher index than all that were there, so it is not delivered). Returns the
-// code that stopped it, or 0.
-//
-// Every store and every list of the add-on pays this loop for each attribute, so per attribute it only
-// fills the record, calls, and sees whether the callback changed the project or the name it was lent.
-template <class Attribute>
+// comes, in index order, handing out the project's own name string. The callback may change the project: an
+// attribute it deletes before its turn is not delivered, one it makes is not either. `find` looks an
+// attribute up by index in the project as it is now. Returns the code that stopped it, or 0.
+template <class Attribute, class Find>
 GSErrCode EnumerateEach(Host::State& state, ServiceCall& call, const std::vector<Attribute>& attributes,
-                        API_AttrTypeID type, API_AttributeEnumProc* proc, void* userData) {
-    const std::size_t countAtStart = attributes.size();
-    const API_AttributeIndex firstAtStart = countAtStart > 0 ? attributes.front().index : 0;
-    const API_AttributeIndex lastAtStart = countAtStart > 0 ? attributes.back().index : 0;
+                        Find find, API_AttrTypeID type, API_AttributeEnumProc* proc, void* userData) {
+    std::vector<API_AttributeIndex> turns;
+    turns.reserve(attributes.size() + 1);
+    for (const Attribute& attribute : attributes)
+        turns.push_back(attribute.index);
     // A misbehaving host delivers the first record once more, after the last.
-    const bool twice = state.misbehaviour.deliversARecordTwice && countAtStart > 0;
-    const std::size_t offered = countAtStart + (twice ? 1 : 0);
+    if (state.misbehaviour.deliversARecordTwice && !turns.empty())
+        turns.push_back(turns.front());
     const std::size_t limit =
         call.DeliveryLimit() ? static_cast<std::size_t>(*call.DeliveryLimit()) : SIZE_MAX;
-    const auto remains = [&](std::size_t position) {
-        return position < attributes.size() && attributes[position].index <= lastAtStart;
-    };
+    // The record is zeroed once for the whole enumeration: a callback may only read it.
     API_Attribute record;
     std::memset(&record, 0, sizeof record);
     record.header.typeID = type;
-    Delivery delivery;
-    DeliverWhileUnchanged(state, attributes.data(), std::min(countAtStart, limit), record, proc, userData,
-                          delivery);
-    // Once the callback has changed the project: one at a time, the next one found by index.
-    while (delivery.changed && !delivery.escaped && delivery.result == NoError &&
-           delivery.delivered < limit) {
-        delivery.position = static_cast<std::size_t>(
-            std::upper_bound(attributes.begin(), attributes.end(), delivery.lastIndex,
-                             [](API_AttributeIndex i, const Attribute& a) { return i < a.index; }) -
-            attributes.begin());
-        if (!remains(delivery.position))
+
+    const Project& project = state.project;
+    std::size_t delivered = 0;
+    GSErrCode result = NoError;
+    bool escaped = false;
+    bool limited = false;
+    for (const API_AttributeIndex index : turns) {
+        const Attribute* attribute = find(index);
+        if (attribute == nullptr)
+            continue;
+        if (delivered == limit) {
+            limited = true;
             break;
-        DeliverWhileUnchanged(state, attributes.data(), delivery.position + 1, record, proc, userData,
-                              delivery);
-    }
-    const bool limited = delivery.delivered >= limit && (remains(delivery.position) || twice);
-    if (twice && !limited && !delivery.escaped && delivery.result == NoError) {
-        const auto first =
-            std::lower_bound(attributes.begin(), attributes.end(), firstAtStart,
-                             [](const Attribute& a, API_AttributeIndex i) { return a.index < i; });
-        if (first != attributes.end() && first->index == firstAtStart) {
-            delivery.position = static_cast<std::size_t>(first - attributes.begin());
-            DeliverWhileUnchanged(state, attributes.data(), delivery.position + 1, record, proc, userData,
-                                  delivery);
         }
+        FillEnumerated(record, *attribute);
+        const UInt32 nameLength = attribute->name.GetLength();
+        const UInt64 revision = project.Revision();
+        ++delivered;
+        if (!CallBack(proc, &record, userData, &result)) {
+            escaped = true;
+            break;
+        }
+        // A callback that writes into the name it was lent changes that name's length (one that keeps the
+        // length goes unnoticed). Once the project changed, the attribute may be gone: nothing is read of it.
+        if (project.Revision() == revision && attribute->name.GetLength() != nameLength)
+            state.Violation("the enumeration callback wrote into the host's own name string");
+        if (result != NoError)
+            break;
     }
 
-    const std::string ofAll = " of " + std::to_string(offered);
-    if (delivery.escaped) {
+    const std::string ofAll = " of " + std::to_string(turns.size());
+    if (escaped) {
         state.Violation("an exception escaped from the enumeration callback into HostEnumerateAttributes");
         call.SetOutcome("stopped: the callback threw");
         return APIERR_BADPARS;
     }
-    if (delivery.result != NoError) {
-        call.SetOutcome("stopped by the callback after " + std::to_string(delivery.delivered) + ofAll);
-        return delivery.result;
+    if (result != NoError) {
+        call.SetOutcome("stopped by the callback after " + std::to_string(delivered) + ofAll);
+        return result;
     }
     if (limited) {
-        call.SetOutcome("stopped after " + std::to_string(delivery.delivered) + ofAll);
+        call.SetOutcome("stopped after " + std::to_string(delivered) + ofAll);
         return NoError;
     }
     if (RecordTailWritten(record))
         state.Violation("the enumeration callback wrote into the host's record beyond its fields");
-    call.SetOutcome(InParentheses(std::to_string(delivery.delivered) +
-                                  (type == API_LayerID ? " layers" : " layer combinations")));
+    call.SetOutcome(
+        InParentheses(std::to_string(delivered) + (type == API_LayerID ? " layers" : " layer combinations")));
     return NoError;
 }
 
@@ -420,15 +303,16 @@ GSErrCode ServeGetAttribute(Host::State& state, API_Attribute* attribute) {
             const Layer* layer = state.project.FindLayer(attribute->header.index);
             if (layer == nullptr)
                 return APIERR_BADINDEX;
-            FillRecord(attribute, type, layer->index, layer->flags, layer->name, layer->intersectionGroup);
+            FillAttributeRecord(attribute, type, layer->index, layer->flags, layer->name,
+                                layer->intersectionGroup);
             call.SetOutcome(nameAsked ? Quoted(layer->name.ToUtf8()) : InParentheses(layer->name.ToUtf8()));
             return NoError;
         }
         const LayerCombination* combination = state.project.FindCombination(attribute->header.index);
         if (combination == nullptr)
             return APIERR_BADINDEX;
-        FillRecord(attribute, type, combination->index, combination->flags, combination->name,
-                   combination->layerCount);
+        FillAttributeRecord(attribute, type, combination->index, combination->flags, combination->name,
+                            combination->layerCount);
         call.SetOutcome(
             (nameAsked ? Quoted(combination->name.ToUtf8()) : InParentheses(combination->name.ToUtf8())) +
             " count " + std::to_string(combination->layerCount));
@@ -443,9 +327,14 @@ GSErrCode ServeEnumerateAttributes(Host::State& state, API_AttrTypeID typeID, AP
     return call.Run([&] {
         if (proc == nullptr || !IsKnownType(typeID))
             return APIERR_BADPARS;
+        const Project& project = state.project;
         if (typeID == API_LayerID)
-            return EnumerateEach(state, call, state.project.Layers(), typeID, proc, userData);
-        return EnumerateEach(state, call, state.project.Combinations(), typeID, proc, userData);
+            return EnumerateEach(
+                state, call, project.Layers(),
+                [&](API_AttributeIndex index) { return project.FindLayer(index); }, typeID, proc, userData);
+        return EnumerateEach(
+            state, call, project.Combinations(),
+            [&](API_AttributeIndex index) { return project.FindCombination(index); }, typeID, proc, userData);
     });
 }
 

@@ -6,8 +6,8 @@
 #include "ServiceTable.hpp"
 
 #include <Bench/HostCode.hpp>
-#include <GSRoot/DBPrintf.hpp>
-#include <GSRoot/ValueToStr.hpp>
+#include <GSRoot/HostSide.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
 #include <algorithm>
@@ -140,7 +140,7 @@ void Host::Open(const std::filesystem::path& module) {
 
 void Host::OpenLibrary(const std::filesystem::path& module) {
     if (state->library)
-        throw Error("a module is loaded already: \"" + state->modulePath.string() + "\"");
+        throw Error("a module is loaded already: " + Quoted(state->modulePath.string()));
     state->phase = Phase::Loading;
     {
         ModuleCallScope scope(*state, "the module's static initialisation");
@@ -153,7 +153,7 @@ void Host::OpenLibrary(const std::filesystem::path& module) {
     }
     state->modulePath = module;
     state->phase = Phase::Loaded;
-    state->Note("module loaded: \"" + module.string() + "\"");
+    state->Note("module loaded: " + Quoted(module.string()));
     std::memset(&state->entries, 0, sizeof state->entries);
     state->entriesFetched = false;
     state->resources = RSOpenResourceFile(module.c_str());
@@ -304,7 +304,7 @@ void Host::Unload() {
     if (!state->released)
         state->Note("unloading without ReleaseAddOn");
     DropModule(*state);
-    state->Note("module unloaded: \"" + state->modulePath.string() + "\"");
+    state->Note("module unloaded: " + Quoted(state->modulePath.string()));
     state->modulePath.clear();
 }
 

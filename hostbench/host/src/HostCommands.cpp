@@ -8,8 +8,8 @@
 
 #include <Bench/Events.hpp>
 #include <Bench/HostCode.hpp>
-#include <GSRoot/MemoryManager.hpp>
-#include <GSRoot/ValueToStr.hpp>
+#include <GSRoot/HostSide.hpp>
+#include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include <Bench/Module.hpp>
 
+#include <Bench/Quoted.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,7 @@ namespace Bench {
 namespace {
 
 std::string Quote(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    return Quoted(path.string());
 }
 
 std::string Hex32(UInt32 value) {

@@ -8,7 +8,6 @@
 #include <Bench/Faults.hpp>
 #include <Bench/Host.hpp>
 #include <Bench/HostCode.hpp>
-#include <Bench/LargeProject.hpp>
 #include <Bench/Module.hpp>
 #include <Bench/Operation.hpp>
 #include <Bench/Project.hpp>

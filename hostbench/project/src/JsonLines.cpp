@@ -7,6 +7,25 @@
 
 namespace Bench {
 
+// Each path is made for every value read, so each is made in one allocation.
+std::string MemberPath(const std::string& parent, std::string_view key) {
+    if (parent.empty())
+        return std::string(key);
+    std::string path;
+    path.reserve(parent.size() + 1 + key.size());
+    path.append(parent).append(1, '.').append(key);
+    return path;
+}
+
+std::string ElementPath(const std::string& parent, std::size_t index) {
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string path;
+    path.reserve(parent.size() + 2 + static_cast<std::size_t>(end - digits));
+    path.append(parent).append(1, '[').append(digits, static_cast<std::size_t>(end - digits)).append(1, ']');
+    return path;
+}
+
 int LineAt(std::string_view text, std::size_t offset) {
     int line = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i)

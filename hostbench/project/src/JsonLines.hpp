@@ -38,6 +38,10 @@ private:
     std::size_t maxDepth;
 };
 
+// The path of member `key` of the value at `parent`, and of element `index`.
+std::string MemberPath(const std::string& parent, std::string_view key);
+std::string ElementPath(const std::string& parent, std::size_t index);
+
 // The line (from 1) that holds byte `offset` of `text`.
 int LineAt(std::string_view text, std::size_t offset);
 

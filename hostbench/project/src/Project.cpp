@@ -2,6 +2,7 @@
 
 #include <Bench/Abbreviated.hpp>
 #include <Bench/Error.hpp>
+#include <Bench/Quoted.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -31,24 +32,16 @@ const Attribute* FindByName(const std::vector<Attribute>& attributes, const Name
     return index != 0 && index != except ? FindConstByIndex(attributes, index) : nullptr;
 }
 
-std::string Quote(const GS::UniString& name) {
-    return "\"" + Abbreviated(name.ToUtf8()) + "\"";
-}
-
 // `what` is "a layer" or "a layer combination".
 template <class Attribute>
 [[noreturn]] void ThrowNameInUse(const char* what, const Attribute& other) {
-    throw Error(std::string(what) + " named " + Quote(other.name) + " exists already (index " +
-                std::to_string(other.index) + ")");
+    throw Error(std::string(what) + " named " + Quoted(Abbreviated(other.name.ToUtf8())) +
+                " exists already (index " + std::to_string(other.index) + ")");
 }
 
 // Inserts keeping the vector ascending by index.
 template <class Attribute>
 void InsertByIndex(std::vector<Attribute>& attributes, Attribute attribute) {
-    if (attributes.empty() || attributes.back().index < attribute.index) {
-        attributes.push_back(std::move(attribute));
-        return;
-    }
     const auto place = std::lower_bound(attributes.begin(), attributes.end(), attribute.index,
                                         [](const Attribute& a, API_AttributeIndex i) { return a.index < i; });
     attributes.insert(place, std::move(attribute));
@@ -68,11 +61,6 @@ API_LayerStat StateOf(const Layer& layer) {
 }
 
 std::vector<LayerState> NormalizeStates(std::vector<LayerState> states) {
-    // Strictly ascending already (a table read in the project's layer order): nothing to do.
-    if (std::adjacent_find(states.begin(), states.end(), [](const LayerState& a, const LayerState& b) {
-            return a.layer >= b.layer;
-        }) == states.end())
-        return states;
     std::stable_sort(states.begin(), states.end(),
                      [](const LayerState& a, const LayerState& b) { return a.layer < b.layer; });
     states.erase(std::unique(states.begin(), states.end(),
@@ -179,7 +167,7 @@ void Project::ApplyStates(std::span<const LayerState> states) {
 
 API_AttributeIndex Project::AddLayer(const GS::UniString& name, GSFlags flags, Int32 intersectionGroup) {
     RequireFreeLayerName(name, 0);
-    return AppendLayerUnchecked(name, flags, intersectionGroup);
+    return AppendLayer(name, flags, intersectionGroup);
 }
 
 void Project::RenameLayer(API_AttributeIndex index, const GS::UniString& name) {
@@ -219,7 +207,7 @@ API_AttributeIndex Project::AddCombination(const GS::UniString& name, std::vecto
                                            GSFlags flags) {
     RequireFreeCombinationName(name, 0);
     states = KeepExistingLayers(std::move(states));
-    const API_AttributeIndex index = AppendCombinationUnchecked(name, std::move(states));
+    const API_AttributeIndex index = AppendCombination(name, std::move(states));
     FindCombinationToChange(index)->flags = flags;
     return index;
 }
@@ -278,24 +266,13 @@ void Project::InsertLayer(Layer layer) {
     if (layer.index <= 0 || layer.index > MaxAttributeIndex)
         throw Error("a layer's index must be from 1 to " + std::to_string(MaxAttributeIndex) + ", not " +
                     std::to_string(layer.index));
-    // A load inserts ascending by index: then the last layer shows the index free.
-    const bool appends = layers.empty() || layers.back().index < layer.index;
-    if (!appends && FindLayer(layer.index) != nullptr)
+    if (FindLayer(layer.index) != nullptr)
         throw Error("two layers have the index " + std::to_string(layer.index));
-    if (layer.name.IsEmpty())
-        throw Error("a layer needs a name");
-    API_AttributeIndex& named = layerNames.Slot(layer.name);
-    if (const Layer* other = named != 0 ? FindLayer(named) : nullptr)
-        ThrowNameInUse("a layer", *other);
-    named = layer.index;
+    RequireFreeLayerName(layer.name, 0);
     nextLayerIndex = std::max(nextLayerIndex, layer.index + 1);
+    layerNames.Set(layer.name, layer.index);
     InsertByIndex(layers, std::move(layer));
     Changed();
-}
-
-void Project::ReserveLayers(std::size_t count) {
-    layers.reserve(layers.size() + count);
-    layerNames.Reserve(count);
 }
 
 void Project::InsertCombination(LayerCombination combination) {
@@ -390,7 +367,7 @@ GSErrCode Project::CreateLayer(const GS::UniString& name, GSFlags flags, Int32 i
         return APIERR_NAMEINUSE;
     if (nextLayerIndex > MaxAttributeIndex)
         return APIERR_BADINDEX;
-    *newIndex = AppendLayerUnchecked(name, flags, intersectionGroup);
+    *newIndex = AppendLayer(name, flags, intersectionGroup);
     return NoError;
 }
 
@@ -424,9 +401,9 @@ GSErrCode Project::SetCurrent(API_AttributeIndex index) {
     return NoError;
 }
 
-// ----- Benchmarks
+// ----- Adding
 
-API_AttributeIndex Project::AppendLayerUnchecked(GS::UniString name, GSFlags flags, Int32 intersectionGroup) {
+API_AttributeIndex Project::AppendLayer(GS::UniString name, GSFlags flags, Int32 intersectionGroup) {
     RequireIndexLeft(nextLayerIndex, "layer");
     layerNames.Set(name, nextLayerIndex);
     layers.push_back(Layer{nextLayerIndex, std::move(name), flags, intersectionGroup});
@@ -434,7 +411,7 @@ API_AttributeIndex Project::AppendLayerUnchecked(GS::UniString name, GSFlags fla
     return nextLayerIndex++;
 }
 
-API_AttributeIndex Project::AppendCombinationUnchecked(GS::UniString name, std::vector<LayerState> states) {
+API_AttributeIndex Project::AppendCombination(GS::UniString name, std::vector<LayerState> states) {
     RequireIndexLeft(nextCombinationIndex, "layer combination");
     combinationNames.Set(name, nextCombinationIndex);
     LayerCombination combination;

@@ -1,19 +1,18 @@
 #include <Bench/Abbreviated.hpp>
 #include <Bench/BoundedRead.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Quoted.hpp>
 
-#include "FieldPath.hpp"
 #include "JsonDocument.hpp"
 #include "JsonLines.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
-#include <optional>
-#include <span>
+#include <numeric>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -40,29 +39,18 @@ constexpr FlagName FlagNames[] = {
     {"wireframe", API_LayerFlag_Wireframe},
 };
 
-// The fields of each object of a project file.
-constexpr std::string_view RootFields[] = {"shared", "current", "next", "layers", "combinations"};
-constexpr std::string_view LayerFields[] = {"name", "index", "flags", "group"};
-constexpr std::string_view CombinationFields[] = {"name", "index", "reserved", "flags", "count", "states"};
-constexpr std::string_view StateFields[] = {"layer", "flags", "group"};
-constexpr std::string_view NextFields[] = {"layer", "combination"};
-
-std::string Joined(std::span<const std::string_view> names) {
+std::string Joined(std::initializer_list<const char*> names) {
     std::string text;
-    for (const std::string_view name : names)
-        text.append(text.empty() ? "" : ", ").append(name);
+    for (const char* name : names)
+        text += std::string(text.empty() ? "" : ", ") + name;
     return text;
 }
-
-// The members of an object by field, in the order of the field list; those the object lacks empty.
-template <std::size_t Count>
-using Members = std::array<std::optional<JsonValue>, Count>;
 
 // Reads a parsed document into a project, naming the line and field of the first thing that is wrong.
 class ProjectReader {
 public:
     ProjectReader(const ParsedJson& parsed, std::string_view text, std::string source)
-        : root(parsed.document.Root()), duplicateKey(parsed.duplicateKey), lines(text, MaxProjectDepth),
+        : root(parsed.document), duplicateKey(parsed.duplicateKey), lines(text, MaxProjectDepth),
           source(std::move(source)) {}
 
     Project Read() {
@@ -71,236 +59,229 @@ public:
             throw ProjectFileError(source, duplicate ? duplicate->line : 1, duplicate ? duplicate->path : "",
                                    duplicate ? "appears twice" : "a key appears twice");
         }
-        const FieldPath document;
-        const auto [shared, current, next, layers, combinations] = RequireObject(root, document, RootFields);
-        if (shared)
-            project.SetShared(ReadBool(*shared, document.Member("shared")));
-        ReadLayers(layers, document.Member("layers"));
-        ReadCombinations(combinations, document.Member("combinations"));
-        ReadCurrent(current, document.Member("current"));
-        ReadNext(next, document.Member("next"));
+        RequireObject(root, "", {"shared", "current", "next", "layers", "combinations"});
+        if (root.contains("shared"))
+            project.SetShared(ReadBool(root["shared"], "shared"));
+        ReadLayers();
+        ReadCombinations();
+        ReadCurrent();
+        ReadNext();
         return std::move(project);
     }
 
 private:
-    [[noreturn]] void Fail(const FieldPath& path, const std::string& problem) const {
-        const std::string field = path.ToString();
-        throw ProjectFileError(source, lines.LineOf(field), field, problem);
+    [[noreturn]] void Fail(const std::string& path, const std::string& problem) const {
+        throw ProjectFileError(source, lines.LineOf(path), path, problem);
     }
 
-    // Of several unknown fields, the first in byte order is named, whatever the order of the text.
-    template <std::size_t Count>
-    Members<Count> RequireObject(const JsonValue& value, const FieldPath& path,
-                                 const std::string_view (&fields)[Count]) const {
-        if (!value.IsObject())
-            Fail(path, "expected an object with the fields " + Joined(fields));
-        Members<Count> members;
-        std::optional<std::string_view> unknown;
-        for (std::size_t i = 0; i < value.Size(); ++i) {
-            const JsonValue member = value[i];
-            const std::string_view key = member.Key();
-            const auto field = std::find_if(std::begin(fields), std::end(fields),
-                                            [key](std::string_view name) { return SameKey(key, name); });
-            if (field != std::end(fields))
-                members[static_cast<std::size_t>(field - std::begin(fields))] = member;
-            else if (!unknown || key < *unknown)
-                unknown = key;
+    void RequireObject(const Json& value, const std::string& path,
+                       std::initializer_list<const char*> fields) const {
+        if (!value.is_object())
+            Fail(path, std::string("expected an object with the fields ") + Joined(fields));
+        for (const auto& [key, member] : value.items()) {
+            bool known = false;
+            for (const char* field : fields)
+                known = known || key == field;
+            if (!known)
+                Fail(MemberPath(path, key),
+                     std::string("unknown field (expected one of ") + Joined(fields) + ")");
         }
-        if (unknown)
-            Fail(path.Member(*unknown), "unknown field (expected one of " + Joined(fields) + ")");
-        return members;
     }
 
-    const JsonValue& RequireArray(const JsonValue& value, const FieldPath& path) const {
-        if (!value.IsArray())
+    const Json& RequireArray(const Json& value, const std::string& path) const {
+        if (!value.is_array())
             Fail(path, "expected a list");
         return value;
     }
 
-    bool ReadBool(const JsonValue& value, const FieldPath& path) const {
-        if (!value.IsBoolean())
+    bool ReadBool(const Json& value, const std::string& path) const {
+        if (!value.is_boolean())
             Fail(path, "expected true or false");
-        return value.Boolean();
+        return value.get<bool>();
     }
 
-    Int64 ReadInteger(const JsonValue& value, const FieldPath& path, Int64 lowest, Int64 highest) const {
-        if (!value.IsWholeNumber())
+    Int64 ReadInteger(const Json& value, const std::string& path, Int64 lowest, Int64 highest) const {
+        if (!value.is_number_integer())
             Fail(path, "expected a whole number");
-        if (value.IsUnsigned() && value.Unsigned() > static_cast<UInt64>(highest))
+        if (value.is_number_unsigned() && value.get<UInt64>() > static_cast<UInt64>(highest))
             Fail(path, "expected a number from " + std::to_string(lowest) + " to " + std::to_string(highest));
-        const Int64 number = value.Integer();
+        const Int64 number = value.get<Int64>();
         if (number < lowest || number > highest)
             Fail(path, "expected a number from " + std::to_string(lowest) + " to " + std::to_string(highest));
         return number;
     }
 
-    Int32 ReadInt32(const JsonValue& value, const FieldPath& path, Int64 lowest) const {
+    Int32 ReadInt32(const Json& value, const std::string& path, Int64 lowest) const {
         return static_cast<Int32>(ReadInteger(value, path, lowest, std::numeric_limits<Int32>::max()));
     }
 
     // An attribute's index, or with `counter` the index the next attribute gets: one the host can hand out.
-    API_AttributeIndex ReadIndex(const JsonValue& value, const FieldPath& path, bool counter = false) const {
+    API_AttributeIndex ReadIndex(const Json& value, const std::string& path, bool counter = false) const {
         return static_cast<API_AttributeIndex>(
             ReadInteger(value, path, 1, MaxAttributeIndex + (counter ? 1 : 0)));
     }
 
-    GS::UniString ReadName(const std::optional<JsonValue>& value, const FieldPath& path,
-                           const char* field) const {
-        if (!value)
+    GS::UniString ReadName(const Json& object, const std::string& path, const char* field) const {
+        if (!object.contains(field))
             Fail(path, std::string("missing \"") + field + "\"");
-        if (!value->IsString() || value->String().empty())
-            Fail(path.Member(field), "expected a name in double quotes");
-        const std::string_view name = value->String();
+        const Json& value = object[field];
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            Fail(MemberPath(path, field), "expected a name in double quotes");
+        const std::string& name = value.get_ref<const std::string&>();
         return GS::UniString::FromUtf8(name.data(), name.size());
     }
 
-    GSFlags ReadFlags(const JsonValue& value, const FieldPath& path, GSFlags highest) const {
-        if (value.IsWholeNumber()) {
+    GSFlags ReadFlags(const Json& value, const std::string& path, GSFlags highest) const {
+        if (value.is_number_integer()) {
             const Int64 flags = ReadInteger(value, path, 0, highest);
             return static_cast<GSFlags>(flags);
         }
-        if (!value.IsArray())
+        if (!value.is_array())
             Fail(path, FlagsExpectation);
         GSFlags flags = 0;
-        for (std::size_t i = 0; i < value.Size(); ++i)
-            flags |= ReadFlag(value[i], path.Element(i), highest);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            flags |= ReadFlag(value[i], ElementPath(path, i), highest);
         return flags;
     }
 
-    GSFlags ReadFlag(const JsonValue& value, const FieldPath& path, GSFlags highest) const {
-        if (value.IsWholeNumber())
+    GSFlags ReadFlag(const Json& value, const std::string& path, GSFlags highest) const {
+        if (value.is_number_integer())
             return static_cast<GSFlags>(ReadInteger(value, path, 0, highest));
-        if (value.IsString()) {
+        if (value.is_string()) {
             for (const FlagName& flag : FlagNames) {
-                if (value.String() == flag.name)
+                if (value.get_ref<const std::string&>() == flag.name)
                     return flag.bit;
             }
-            Fail(path, "unknown flag \"" + Abbreviated(value.String()) +
-                           "\" (expected \"hidden\", \"locked\" or \"wireframe\")");
+            Fail(path, "unknown flag " + Quoted(Abbreviated(value.get_ref<const std::string&>())) +
+                           " (expected \"hidden\", \"locked\" or \"wireframe\")");
         }
         Fail(path, FlagsExpectation);
     }
 
-    void ReadLayers(const std::optional<JsonValue>& value, const FieldPath& listPath) {
-        if (!value)
+    void ReadLayers() {
+        if (!root.contains("layers"))
             return;
-        const JsonValue& list = RequireArray(*value, listPath);
+        const Json& list = RequireArray(root["layers"], "layers");
         std::vector<Listed<Layer>> read;
-        read.reserve(list.Size());
         API_AttributeIndex next = project.NextLayerIndex();
-        for (std::size_t i = 0; i < list.Size(); ++i) {
-            const FieldPath path = listPath.Element(i);
-            const JsonValue entry = list[i];
-            const auto [name, index, flags, group] = RequireObject(entry, path, LayerFields);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string path = ElementPath("layers", i);
+            const Json& entry = list[i];
+            RequireObject(entry, path, {"name", "index", "flags", "group"});
             Layer layer;
-            layer.name = ReadName(name, path, "name");
-            layer.index = index ? ReadIndex(*index, path.Member("index")) : next;
-            if (flags)
-                layer.flags = ReadFlags(*flags, path.Member("flags"), 0xFFFFFFFFu);
-            if (group)
-                layer.intersectionGroup = ReadInt32(*group, path.Member("group"), AnyGroup);
+            layer.name = ReadName(entry, path, "name");
+            layer.index =
+                entry.contains("index") ? ReadIndex(entry["index"], MemberPath(path, "index")) : next;
+            if (entry.contains("flags"))
+                layer.flags = ReadFlags(entry["flags"], MemberPath(path, "flags"), 0xFFFFFFFFu);
+            if (entry.contains("group"))
+                layer.intersectionGroup = ReadInt32(entry["group"], MemberPath(path, "group"), AnyGroup);
             next = std::max(next, layer.index + 1);
             read.push_back({i, std::move(layer)});
         }
-        project.ReserveLayers(read.size());
-        InsertInIndexOrder(listPath, read, [this](Layer layer) { project.InsertLayer(std::move(layer)); });
+        InsertInIndexOrder("layers", read, [this](Layer layer) { project.InsertLayer(std::move(layer)); });
     }
 
-    void ReadCombinations(const std::optional<JsonValue>& value, const FieldPath& listPath) {
-        if (!value)
+    void ReadCombinations() {
+        if (!root.contains("combinations"))
             return;
-        const JsonValue& list = RequireArray(*value, listPath);
+        const Json& list = RequireArray(root["combinations"], "combinations");
         std::vector<Listed<LayerCombination>> read;
-        read.reserve(list.Size());
         API_AttributeIndex next = project.NextCombinationIndex();
-        for (std::size_t i = 0; i < list.Size(); ++i) {
-            const FieldPath path = listPath.Element(i);
-            const JsonValue entry = list[i];
-            const auto [name, index, reserved, flags, count, states] =
-                RequireObject(entry, path, CombinationFields);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string path = ElementPath("combinations", i);
+            const Json& entry = list[i];
+            RequireObject(entry, path, {"name", "index", "reserved", "flags", "count", "states"});
             LayerCombination combination;
-            combination.name = ReadName(name, path, "name");
-            combination.index = index ? ReadIndex(*index, path.Member("index")) : next;
-            if (reserved)
-                combination.reserved = ReadBool(*reserved, path.Member("reserved"));
-            if (flags)
-                combination.flags = ReadFlags(*flags, path.Member("flags"), 0xFFFFFFFFu);
-            if (states)
-                combination.states = ReadStates(*states, path.Member("states"));
-            combination.layerCount = count ? ReadInt32(*count, path.Member("count"), 0)
-                                           : static_cast<Int32>(combination.states.size());
+            combination.name = ReadName(entry, path, "name");
+            combination.index =
+                entry.contains("index") ? ReadIndex(entry["index"], MemberPath(path, "index")) : next;
+            if (entry.contains("reserved"))
+                combination.reserved = ReadBool(entry["reserved"], MemberPath(path, "reserved"));
+            if (entry.contains("flags"))
+                combination.flags = ReadFlags(entry["flags"], MemberPath(path, "flags"), 0xFFFFFFFFu);
+            if (entry.contains("states"))
+                combination.states = ReadStates(entry["states"], MemberPath(path, "states"));
+            combination.layerCount = entry.contains("count")
+                                         ? ReadInt32(entry["count"], MemberPath(path, "count"), 0)
+                                         : static_cast<Int32>(combination.states.size());
             next = std::max(next, combination.index + 1);
             read.push_back({i, std::move(combination)});
         }
-        InsertInIndexOrder(listPath, read, [this](LayerCombination combination) {
+        InsertInIndexOrder("combinations", read, [this](LayerCombination combination) {
             project.InsertCombination(std::move(combination));
         });
     }
 
-    std::vector<LayerState> ReadStates(const JsonValue& value, const FieldPath& path) const {
-        const JsonValue& list = RequireArray(value, path);
+    std::vector<LayerState> ReadStates(const Json& value, const std::string& path) const {
+        const Json& list = RequireArray(value, path);
         std::vector<LayerState> states;
-        states.reserve(list.Size());
         std::unordered_set<API_AttributeIndex> given;
-        for (std::size_t i = 0; i < list.Size(); ++i) {
-            const FieldPath statePath = path.Element(i);
-            const JsonValue entry = list[i];
-            const auto [layer, flags, group] = RequireObject(entry, statePath, StateFields);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string statePath = ElementPath(path, i);
+            const Json& entry = list[i];
+            RequireObject(entry, statePath, {"layer", "flags", "group"});
             LayerState state;
-            state.layer = ReadLayerReference(layer, statePath);
+            state.layer = ReadLayerReference(entry, statePath);
             if (!given.insert(state.layer).second)
-                Fail(statePath.Member("layer"), "this layer's state is given twice");
+                Fail(MemberPath(statePath, "layer"), "this layer's state is given twice");
             state.stat.flags =
-                flags ? static_cast<UInt16>(ReadFlags(*flags, statePath.Member("flags"), 0xFFFF)) : 0;
-            state.stat.intersectionGroup = group ? ReadInt32(*group, statePath.Member("group"), AnyGroup) : 1;
+                entry.contains("flags")
+                    ? static_cast<UInt16>(ReadFlags(entry["flags"], MemberPath(statePath, "flags"), 0xFFFF))
+                    : 0;
+            state.stat.intersectionGroup =
+                entry.contains("group") ? ReadInt32(entry["group"], MemberPath(statePath, "group"), AnyGroup)
+                                        : 1;
             states.push_back(state);
         }
         return states;
     }
 
-    API_AttributeIndex ReadLayerReference(const std::optional<JsonValue>& value,
-                                          const FieldPath& path) const {
-        const FieldPath member = path.Member("layer");
-        if (!value)
+    API_AttributeIndex ReadLayerReference(const Json& entry, const std::string& path) const {
+        const std::string member = MemberPath(path, "layer");
+        if (!entry.contains("layer"))
             Fail(path, "missing \"layer\"");
-        if (value->IsWholeNumber()) {
-            const Int32 index = ReadInt32(*value, member, 1);
+        const Json& value = entry["layer"];
+        if (value.is_number_integer()) {
+            const Int32 index = ReadInt32(value, member, 1);
             if (project.FindLayer(index) == nullptr)
                 Fail(member, "no layer has the index " + std::to_string(index));
             return index;
         }
-        if (!value->IsString())
+        if (!value.is_string())
             Fail(member, "expected a layer's name or index");
-        const std::string_view name = value->String();
+        const std::string& name = value.get_ref<const std::string&>();
         const Layer* layer = project.FindLayer(GS::UniString::FromUtf8(name.data(), name.size()));
         if (layer == nullptr)
-            Fail(member, "no layer is named \"" + Abbreviated(name) + "\"");
+            Fail(member, "no layer is named " + Quoted(Abbreviated(name)));
         return layer->index;
     }
 
-    void ReadCurrent(const std::optional<JsonValue>& value, const FieldPath& path) {
-        if (!value || value->IsNull())
+    void ReadCurrent() {
+        if (!root.contains("current") || root["current"].is_null())
             return;
-        if (!value->IsString())
-            Fail(path, "expected a layer combination's name, or null for none");
-        const std::string_view name = value->String();
+        const Json& value = root["current"];
+        if (!value.is_string())
+            Fail("current", "expected a layer combination's name, or null for none");
+        const std::string& name = value.get_ref<const std::string&>();
         const LayerCombination* combination =
             project.FindCombination(GS::UniString::FromUtf8(name.data(), name.size()));
         if (combination == nullptr)
-            Fail(path, "no layer combination is named \"" + Abbreviated(name) + "\"");
+            Fail("current", "no layer combination is named " + Quoted(Abbreviated(name)));
         project.RestoreCurrent(combination->index);
     }
 
-    void ReadNext(const std::optional<JsonValue>& value, const FieldPath& path) {
-        if (!value)
+    void ReadNext() {
+        if (!root.contains("next"))
             return;
-        const auto [layerValue, combinationValue] = RequireObject(*value, path, NextFields);
+        const Json& next = root["next"];
+        RequireObject(next, "next", {"layer", "combination"});
         const API_AttributeIndex layer =
-            layerValue ? ReadIndex(*layerValue, path.Member("layer"), true) : project.NextLayerIndex();
-        const API_AttributeIndex combination =
-            combinationValue ? ReadIndex(*combinationValue, path.Member("combination"), true)
-                             : project.NextCombinationIndex();
-        Insert(path, [&] { project.SetNextIndices(layer, combination); });
+            next.contains("layer") ? ReadIndex(next["layer"], "next.layer", true) : project.NextLayerIndex();
+        const API_AttributeIndex combination = next.contains("combination")
+                                                   ? ReadIndex(next["combination"], "next.combination", true)
+                                                   : project.NextCombinationIndex();
+        Insert([] { return std::string("next"); }, [&] { project.SetNextIndices(layer, combination); });
     }
 
     // An attribute as read, and its place in the file's list.
@@ -314,33 +295,32 @@ private:
     // them; of two with one index, the later in the file is the one refused.
     // Only the attributes' places are sorted: the attributes themselves, names and states, move once.
     template <class Attribute, class InsertOne>
-    void InsertInIndexOrder(const FieldPath& list, std::vector<Listed<Attribute>>& read,
-                            InsertOne insertOne) {
-        // Each index with its place in `read`, which orders two of one index as the file lists them.
-        std::vector<std::pair<API_AttributeIndex, std::size_t>> order;
-        order.reserve(read.size());
-        for (std::size_t at = 0; at < read.size(); ++at)
-            order.emplace_back(read[at].attribute.index, at);
-        std::sort(order.begin(), order.end());
-        for (const auto& place : order) {
-            Listed<Attribute>& each = read[place.second];
-            Insert(list.Element(each.position), [&] { insertOne(std::move(each.attribute)); });
+    void InsertInIndexOrder(const char* list, std::vector<Listed<Attribute>>& read, InsertOne insertOne) {
+        std::vector<std::size_t> order(read.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&read](std::size_t a, std::size_t b) {
+            return read[a].attribute.index < read[b].attribute.index;
+        });
+        for (const std::size_t at : order) {
+            Listed<Attribute>& each = read[at];
+            Insert([&] { return ElementPath(list, each.position); },
+                   [&] { insertOne(std::move(each.attribute)); });
         }
     }
 
-    // Runs a change of the project; its refusal becomes an error at `path`.
-    template <class Change>
-    void Insert(const FieldPath& path, Change change) {
+    // Runs a change of the project; its refusal becomes an error at the path `pathOf` spells out.
+    template <class PathOf, class Change>
+    void Insert(PathOf pathOf, Change change) {
         try {
             change();
         } catch (const ProjectFileError&) {
             throw;
         } catch (const Error& error) {
-            Fail(path, error.what());
+            Fail(pathOf(), error.what());
         }
     }
 
-    JsonValue root;
+    const Json& root;
     bool duplicateKey;
     JsonLines lines;
     std::string source;
@@ -452,7 +432,7 @@ void SaveProjectFile(const Project& project, const std::filesystem::path& path) 
     file << text;
     file.flush();
     if (!file)
-        throw Error("cannot write the project file \"" + path.string() + "\"");
+        throw Error("cannot write the project file " + Quoted(path.string()));
 }
 
 } // namespace Bench

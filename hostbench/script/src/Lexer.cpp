@@ -1,5 +1,7 @@
 #include "Script/Lexer.hpp"
 
+#include <Bench/Quoted.hpp>
+
 #include <charconv>
 #include <limits>
 
@@ -100,23 +102,27 @@ private:
         return token;
     }
 
+    // The escapes of Bench::Quoted, so that a script reads back every text the bench writes.
     char ScanEscape() {
         if (at >= line.size())
             throw LexError(at, "unterminated text: a closing \" is missing");
-        const char c = line[at++];
-        switch (c) {
-        case '"':
-            return '"';
-        case '\\':
-            return '\\';
-        case 'n':
-            return '\n';
-        case 't':
-            return '\t';
-        default:
-            throw LexError(at - 1,
-                           std::string("unknown escape \\") + c + " in a text (known: \\\" \\\\ \\n \\t)");
+        const std::optional<Bench::Escape> escape = Bench::ReadEscape(line, at);
+        if (!escape)
+            throw LexError(at, "unknown escape \\" + EscapeSpelling() +
+                                   " in a text (known: \\\" \\\\ \\n \\r \\t, and \\x00 to \\x1F and \\x7F)");
+        at += escape->length;
+        return escape->character;
+    }
+
+    // What follows the backslash as far as it belongs to an escape: "q", or "x" and up to two ASCII digits.
+    std::string EscapeSpelling() const {
+        std::string spelling(1, line[at]);
+        for (std::size_t i = at + 1; line[at] == 'x' && i < at + 3 && i < line.size(); ++i) {
+            if (static_cast<unsigned char>(line[i]) >= 0x80)
+                break;
+            spelling += line[i];
         }
+        return spelling;
     }
 
     Token ScanBare() {
@@ -181,26 +187,7 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string Quote(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        default:
-            quoted += c;
-        }
-    }
-    return quoted + '"';
+    return Bench::Quoted(text);
 }
 
 std::string Token::Describe() const {

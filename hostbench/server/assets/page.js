@@ -244,7 +244,7 @@ function drawCombinations(state) {
   const changes = document.getElementById("changes");
   changes.replaceChildren(...state.changes.slice().reverse().map((change) =>
     element("li", { "data-change": change.combination },
-      element("strong", {}, `${change.created ? "Created" : "Stored into"} "${change.combination}": `), change.summary)));
+      element("strong", {}, `${change.created ? "Created" : "Stored into"} ${change.quoted}: `), change.summary)));
 }
 
 // ----- The add-on's windows: the toolkit's own picture of each (its SVG, drawn from the window's model), with

@@ -1,5 +1,7 @@
 #include "ChangeSummaries.hpp"
 
+#include <Bench/Quoted.hpp>
+
 #include <optional>
 #include <string_view>
 
@@ -11,25 +13,6 @@ constexpr std::string_view Modify = "HostModifyAttribute(type 6, index ";
 constexpr std::string_view Create = "HostCreateAttribute(type 6, name ";
 constexpr std::string_view Succeeded = ") -> 0";
 
-// The text of a quoted name as the transcript writes it (Bench::Quoted), from `at`, its opening quote.
-std::optional<std::string> Unquoted(std::string_view text, std::size_t at) {
-    if (at >= text.size() || text[at] != '"')
-        return std::nullopt;
-    std::string name;
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            return name;
-        if (c != '\\' || i + 1 == text.size()) {
-            name += c;
-            continue;
-        }
-        const char escaped = text[++i];
-        name += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
-    }
-    return std::nullopt;
-}
-
 // The combination a successful write names, or nothing for any other line.
 std::optional<ChangeSummary> WriteOf(const Bench::Line& line, std::size_t number) {
     if (line.kind != Bench::LineKind::Service || line.text.find(Succeeded) == std::string::npos)
@@ -37,11 +20,11 @@ std::optional<ChangeSummary> WriteOf(const Bench::Line& line, std::size_t number
     const std::string_view text = line.text;
     if (text.starts_with(Modify)) {
         const std::size_t quote = text.find(' ', Modify.size());
-        if (auto name = Unquoted(text, quote == std::string_view::npos ? text.size() : quote + 1))
-            return ChangeSummary{number, false, *name, ""};
+        if (auto name = Bench::Unquoted(text, quote == std::string_view::npos ? text.size() : quote + 1))
+            return ChangeSummary{number, false, name->text, ""};
     } else if (text.starts_with(Create)) {
-        if (auto name = Unquoted(text, Create.size()))
-            return ChangeSummary{number, true, *name, ""};
+        if (auto name = Bench::Unquoted(text, Create.size()))
+            return ChangeSummary{number, true, name->text, ""};
     }
     return std::nullopt;
 }

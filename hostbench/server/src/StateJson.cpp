@@ -108,6 +108,7 @@ json ChangesJson(const Bench::Transcript& transcript) {
         changes.push_back({{"line", change.line},
                            {"created", change.created},
                            {"combination", change.combination},
+                           {"quoted", Bench::Quoted(change.combination)},
                            {"summary", change.summary}});
     return changes;
 }

@@ -4,6 +4,7 @@
 #include "Html.hpp"
 
 #include <Bench/Error.hpp>
+#include <Bench/Quoted.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -39,8 +40,8 @@ std::string WindowList(const Frame& frame) {
     for (const DG::Driver::WindowModel& window : frame.windows) {
         if (!list.empty())
             list += ", ";
-        list += std::string(DG::Driver::KindName(window.kind)) + " " + std::to_string(window.id) + " \"" +
-                window.title + "\"";
+        list += std::string(DG::Driver::KindName(window.kind)) + " " + std::to_string(window.id) + " " +
+                Bench::Quoted(window.title);
     }
     return list;
 }

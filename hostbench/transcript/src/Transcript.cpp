@@ -1,7 +1,6 @@
 #include <Bench/Transcript.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Bench {
 
@@ -59,7 +58,7 @@ void Transcript::Add(LineKind kind, std::string text) {
     }
     if (--hearing == 0) {
         listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
-        ForgetBefore(holdsNone ? Size() : forgotten);
+        ForgetBefore(forgotten);
     }
 }
 
@@ -110,38 +109,6 @@ void Transcript::RemoveListener(TranscriptListener* listener) {
         *found = nullptr;
     else
         listeners.erase(found);
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
-                quoted += escaped;
-            } else {
-                quoted += c;
-            }
-        }
-    }
-    return quoted + "\"";
 }
 
 } // namespace Bench

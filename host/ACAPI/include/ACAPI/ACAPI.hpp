@@ -5,15 +5,38 @@
 // the functions at the end of this header look up their slot and call it.
 //
 // Versions: both tables carry the interface stamp, whose high 16 bits are the interface's major version and
-// whose low 16 bits its minor version. Each side checks the other's before it uses anything of it (see
-// API_ServiceTable for the rule the add-on applies).
+// whose low 16 bits its minor version. Each side checks the other's before it uses anything of it, by a rule
+// of its own:
+//   - the add-on accepts a service table of its own major version and any minor version from its own on
+//     (API_ServiceTable says how): a newer minor only adds slots after the last one it knows, so an add-on
+//     built once keeps running on the hosts that come after it;
+//   - the host loads a module only when its entry table carries exactly the host's stamps, API_InterfaceStamp
+//     and API_BuildStamp (otherwise: "module ... has interface stamp ..., the host needs ..."). The entry
+//     table has no size and no slots to add: the stamps are the only thing that tells the host what it is
+//     calling, and this host (the bench stands for exactly one host version) runs only modules built for its
+//     own.
+// So the rules differ on purpose: an add-on built for this header runs on this host and on newer minors; the
+// host runs no module built for another version, older or newer.
+//
+// Base library: the records and tables carry C++ objects of the base library by pointer and by value
+// (GS::UniString in the attribute header and the add-on description, GS::Guid, GS::HashTable as
+// API_LayerStatTable). The layouts below are fixed, but those objects are only read correctly when the host
+// and the module use the same build of the base library (the same GSRoot headers and compiler ABI): a module
+// is built against the headers of the GSRoot that the host ships and links that library, and a block one
+// side allocates through GS::MemoryManager may be released by the other.
 //
 // Threads: the host calls every entry point, handler and callback on its user-interface thread, one at a
-// time, and the add-on calls every service from that thread only.
+// time, and the add-on calls every service from that thread only. A call from another thread is refused
+// with APIERR_BADPARS and does nothing.
 //
 // Failures: every service returns a GSErrCode, 0 for success. A service whose slot the host left empty
 // returns APIERR_MISSINGSERVICE and does nothing; before the table has been handed over every service
-// returns APIERR_MISSINGSERVICE as well.
+// returns APIERR_MISSINGSERVICE as well. Every service that the host offers may also answer:
+//   - APIERR_BADPARS when it is called outside the phase its slot names (the host reports the add-on's
+//     fault), or with a null pointer where it needs a record;
+//   - 0x81060003 when the host ran out of memory while serving it; the call then did nothing.
+// Each slot below names the codes it returns beyond these, and whether the add-on may call it from inside an
+// enumeration callback (see enumerateAttributes).
 //
 // Ownership: the host never keeps a pointer that it was passed beyond the call, except the handlers and
 // callbacks registered during Initialize, which it keeps until ReleaseAddOn has returned.
@@ -198,30 +221,66 @@ struct API_ServiceTable {
     UInt32 tableSize;      // the host's sizeof of its table: at least sizeof(API_ServiceTable) here
     UInt32 interfaceStamp; // the host's API_InterfaceStamp; its major version must be this header's
     // Phase: inside RegisterInterface. Adds a menu built from "STRS" resource menuResID (string 1).
+    // APIERR_BADPARS: a menu of that id is registered already, or the module has no such resource with a
+    // string 1. Never inside an enumeration callback (wrong phase).
     GSErrCode (*registerMenu)(Int16 menuResID, Int16 promptResID, Int32 placement, GSFlags menuFlags);
     // Phase: inside Initialize. The handler serves the menu registered under menuResID.
+    // APIERR_BADPARS: no menu of that id is registered, or the handler is null. Never inside an enumeration
+    // callback (wrong phase).
     GSErrCode (*installMenuHandler)(Int16 menuResID, API_MenuCommandHandlerProc* handler);
-    // Phase: inside Initialize. The handler gets each event whose bit is in eventMask.
+    // Phase: inside Initialize. The handler gets each event whose bit is in eventMask; mask 0 with a null
+    // handler subscribes to nothing. APIERR_BADPARS: a null handler with a mask. Never inside an enumeration
+    // callback (wrong phase).
     GSErrCode (*catchProjectEvent)(GSFlags eventMask, API_ProjectEventHandlerProc* handler);
     // Phase: inside Initialize. Registers a modeless window; the host sends it palette messages.
+    // APIERR_BADPARS: a null callback or guid, or a window of that reference id is registered already. Never
+    // inside an enumeration callback (wrong phase).
     GSErrCode (*registerModelessWindow)(Int32 referenceID, API_PaletteControlCallbackProc* callback,
                                         GSFlags controlFlags, const GS::Guid* guid);
-    // Phase: running or inside ReleaseAddOn.
+    // Phase: running or inside ReleaseAddOn. APIERR_BADPARS: no window of that reference id is registered.
+    // Allowed inside an enumeration callback.
     GSErrCode (*unregisterModelessWindow)(Int32 referenceID);
-    // Phase: running. Sets the flags of a menu item of this add-on.
+    // Phase: running. Sets the flags of a menu item of this add-on. APIERR_BADPARS: the add-on registered no
+    // such menu item (every menu has the one item 1). Allowed inside an enumeration callback.
     GSErrCode (*setMenuItemFlags)(const API_MenuItemRef* item, GSFlags flags);
     // Phase: running. Reads the attribute of header.typeID and header.index into the record; writes the name
-    // into *header.uniStringNamePtr when that is not null.
+    // into *header.uniStringNamePtr when that is not null. APIERR_BADPARS: a type other than API_LayerID and
+    // API_LayerCombID; APIERR_BADINDEX: no attribute of that type has that index. On failure the record is
+    // left as it was. Allowed inside an enumeration callback.
     GSErrCode (*getAttribute)(API_Attribute* attribute);
-    // Phase: running. Calls proc once per existing attribute of the type, synchronously.
+    // Phase: running. Calls proc once per attribute of the type, synchronously, in ascending index order,
+    // with a record of the host's that lives during the call: its name pointer lends the host's own name,
+    // which the callback may read and not change, and the callback writes nothing into the record beyond
+    // the fields the host filled. Returns 0 when every attribute was delivered, or the callback's own code
+    // when one returned a code other than 0 (which stops the enumeration); APIERR_BADPARS: a type other than
+    // API_LayerID and API_LayerCombID, a null proc, or an exception escaped the callback (which it must not
+    // let happen; the host stops there).
+    // The callback may call every service of the running phase, enumerateAttributes itself included. When it
+    // changes the project (creates, modifies, makes current), the enumeration goes on with the attribute
+    // after the one just delivered, as the project is now: an attribute made during the enumeration (it has
+    // a higher index than all that existed when it began) is not delivered, one deleted before its turn is
+    // not either.
     GSErrCode (*enumerateAttributes)(API_AttrTypeID typeID, API_AttributeEnumProc* proc, void* userData);
-    // Phase: running. Creates an attribute; on 0 the new index is in attribute->header.index.
+    // Phase: running. Creates an attribute; on 0 the new index is in attribute->header.index. A layer
+    // combination takes the layer states of defs->layerStats (none without definitions or table) and the
+    // count in the record as given; in a shared project it is reserved for the user who made it.
+    // APIERR_BADPARS: an unknown type, or a null or empty name; APIERR_NAMEINUSE: an attribute of the type
+    // has that name already (without regard to case); APIERR_BADINDEX: the project has no index left to give.
+    // Nothing is created on failure. Allowed inside an enumeration callback.
     GSErrCode (*createAttribute)(API_Attribute* attribute, API_AttributeDefExt* defs);
-    // Phase: running. Writes the record (name, flags, count) and the definitions into the attribute.
+    // Phase: running. Writes the record (name, flags, count) and the definitions into the attribute: a null
+    // name pointer keeps the name, a null table (or no definitions) keeps the stored layer states.
+    // APIERR_BADPARS: an unknown type or an empty name; APIERR_BADINDEX: no attribute of that type has that
+    // index; APIERR_NOTRESERVED: a layer combination of a shared project that is not reserved for this user;
+    // APIERR_NAMEINUSE: another attribute of the type has the new name. Nothing changes on failure. Allowed
+    // inside an enumeration callback.
     GSErrCode (*modifyAttribute)(API_Attribute* attribute, API_AttributeDefExt* defs);
-    // Phase: running. Writes the current layer combination's index (0: none) into *index.
+    // Phase: running. Writes the current layer combination's index (0: none) into *index. Only the common
+    // failures. Allowed inside an enumeration callback.
     GSErrCode (*getCurrentLayerCombination)(API_AttributeIndex* index);
     // Phase: running. Makes the combination current and applies its layer states to the layers.
+    // APIERR_BADINDEX: no layer combination has that index (0 included); nothing changes then. Allowed inside
+    // an enumeration callback.
     GSErrCode (*setCurrentLayerCombination)(const API_AttributeIndex* index);
     void* reserved[635];
 };

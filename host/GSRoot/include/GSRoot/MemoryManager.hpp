@@ -7,6 +7,8 @@
 // The byte counters take a block's usable size on allocation and on release alike, so they balance.
 //
 // Threads: every member may be called from any thread at any time; the counters are atomic.
+//
+// The host arms allocation failures through <GSRoot/HostSide.hpp>, which a module's build does not see.
 #pragma once
 
 #include <GSRoot/Definitions.hpp>
@@ -57,13 +59,6 @@ public:
 
     // Sets peakBytes to liveBytes now, so that a measurement can start from here.
     static void ResetPeak() noexcept;
-
-    // Arms a failure: the n-th allocation from now (1 = the next one) fails as if the system had no memory,
-    // whichever function asked. 0 disarms. Counting is process-wide: allocations of every thread count.
-    static void FailNthAllocation(UInt64 n) noexcept;
-
-    // True while a failure is armed and has not yet been hit.
-    static bool IsFailureArmed() noexcept;
 };
 
 } // namespace GS

@@ -11,10 +11,4 @@ namespace GS {
 // Any thread; no allocation; never throws.
 bool valuetostr(Int32 value, char16_t* buffer, UInt32 bufferSize) noexcept;
 
-// Host side only (the bench and the tests): the next `count` calls of valuetostr fail as when the text does
-// not fit (the empty string, false), and the next `count` calls of UniString::Printf produce the empty
-// string, as a failed format does. 0 disarms. Counting is process-wide.
-void FailNextNumberConversions(UInt32 count) noexcept;
-void FailNextTextFormats(UInt32 count) noexcept;
-
 } // namespace GS

@@ -18,6 +18,9 @@
 //
 // A record is always returned whole, as stored: its 32-bit little-endian count of the bytes that follow,
 // then those bytes. <RS/ResourceRecords.hpp> parses and writes the record formats.
+//
+// These are the calls a module makes. What only the host calls (opening images of files and of records,
+// withholding a resource) is in <RS/HostSide.hpp>, which a module's build does not see.
 #pragma once
 
 #include <GSRoot/Definitions.hpp>
@@ -27,9 +30,6 @@
 namespace GS {
 class UniString;
 }
-
-// ---------------------------------------------------------------------------------------------------------
-// What the add-on calls.
 
 // Opens the resource image of the module that contains the address `instance` (the module passes the
 // address of one of its own functions). RS finds the loaded module from the address and keeps a copy of the
@@ -65,41 +65,3 @@ bool RSGetResourceByName(GSResModule module, GSResType type, const char* name, I
 // index is out of range, the record is malformed, or `string` is null.
 bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID listId, Int32 index,
                                  GSResModule module) noexcept;
-
-// ---------------------------------------------------------------------------------------------------------
-// Host side only: the bench and the tests open images this way. The add-on never calls these.
-
-// Makes every lookup of the record of `type` and `id` fail (RSGetResource, RSGetIndString_ParamAdapter), in
-// every image, as when the module's file lacks it, until it is withheld no more; the toolkit then gives the
-// module what it gives for a missing resource. Any thread; never throws (a failed allocation withholds
-// nothing).
-void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept;
-
-// Opens the resource image of a file at `path` (UTF-8): a module file, ELF or PE32+ of any platform, that
-// carries an image as above, or a file that holds a bare resource image (what the resource compiler
-// writes). Same results as RSInitModuleImageCache.
-GSResModule RSOpenResourceFile(const char* path) noexcept;
-
-// As RSOpenResourceFile. When it refuses the file and `problem` is not null, it writes why into `problem`:
-// one line of UTF-8 that names the file and what is wrong with it, NUL-terminated, cut to `capacity` bytes
-// at a character's start. For instance:
-//   cannot read the resources of "x.apx": no such file
-//   cannot read the resources of "x.apx": a 32-bit (PE32) module; the host loads 64-bit (PE32+) ones
-//   cannot read the resources of "x.apx": cut short or damaged: its section table lies outside the file
-//   cannot read the resources of "x.apx": it has no section .qmr.resources
-GSResModule RSOpenResourceFileExplained(const char* path, char* problem, std::size_t capacity) noexcept;
-
-// One record of an image built in memory.
-struct RSRecord {
-    GSResType type;
-    GSResID id;
-    Int32 language;
-    const char* name; // may be null: the record has no name
-    const void* data; // the whole record, its 32-bit byte count included
-    std::size_t size; // bytes at data
-};
-
-// Opens an image made of `count` records; RS copies all of them, so the caller may free them on return.
-// Returns InvalidResModule when a record is null or its byte count does not match its size, or when two
-// records share type, id, language and name.
-GSResModule RSOpenResourceRecords(const RSRecord* records, std::size_t count) noexcept;

@@ -40,8 +40,4 @@ std::vector<std::uint8_t> WriteResourceImage(const std::vector<ImageEntry>& entr
 // check fails; never reads outside [data, data + size).
 std::optional<std::vector<ImageEntry>> ParseResourceImage(const void* data, std::size_t size);
 
-// How many images are open now, whoever opened them (RSInitModuleImageCache, RSOpenResourceFile,
-// RSOpenResourceRecords) and not yet removed: what a module that forgets its own leaves behind.
-std::size_t OpenImageCount();
-
 } // namespace RS

@@ -63,8 +63,8 @@ struct HostMisbehaviour {
 };
 
 struct HostOptions {
-    // A "host" line for every service call, with what it changed. Off for benchmarks: then no call is
-    // formatted and no change is summarised.
+    // A "host" line for every service call, with what it changed. Off where no one reads them (the
+    // validator's thousand load cycles): then no call is formatted and no change is summarised.
     bool traceServiceCalls = true;
     // Compare locale, signal handlers and environment before and after each call into the module.
     bool checkProcessState = true;

@@ -1,14 +1,13 @@
-// Attribute names to their indices without regard to case (full Unicode case folding, as
-// GS::UniString::IsEqualIgnoringCase compares), so that a project finds a name in constant time however
-// many attributes it holds.
+// Attribute names to their indices without regard to case: two names are one when their full Unicode case
+// foldings are equal, as GS::UniString::IsEqualIgnoringCase compares them. A map ordered by the foldings, so
+// that a project finds a name among many without comparing it with each.
 #pragma once
 
 #include <ACAPI/ACAPI.hpp>
 #include <GSRoot/UniString.hpp>
 
-#include <cstddef>
-#include <string>
-#include <unordered_map>
+#include <map>
+#include <string_view>
 
 namespace Bench {
 
@@ -20,22 +19,14 @@ public:
     void Set(const GS::UniString& name, API_AttributeIndex index);
     // Forgets `name` when it is stored with `index`.
     void Remove(const GS::UniString& name, API_AttributeIndex index);
-    // The index stored under `name`, to be read and then written in place; 0, which Find reports as
-    // nothing stored, when there was none. Folds the name once where Find and Set fold it twice.
-    API_AttributeIndex& Slot(const GS::UniString& name);
-    // Makes room for `count` more names, so that adding them does not grow the table step by step.
-    void Reserve(std::size_t count);
 
 private:
-    // The key of a name: its full case folding as bytes. A folding that is ASCII is its own bytes, which a
-    // string of up to 15 keeps without allocating; any other is NonAsciiMark and its UTF-16 units' bytes, so
-    // that two names share a key exactly when their foldings are equal.
-    static std::string KeyOf(const GS::UniString& name);
-    static std::u16string FoldedByIcu(const GS::UniString& name);
-    static std::string KeyOfFolding(const std::u16string& folded);
-    static constexpr char NonAsciiMark = '\xFF'; // no byte of an ASCII key
+    // Orders names by their case foldings, code point by code point.
+    struct FoldedLess {
+        bool operator()(const GS::UniString& a, const GS::UniString& b) const;
+    };
 
-    std::unordered_map<std::string, API_AttributeIndex> indices;
+    std::map<GS::UniString, API_AttributeIndex, FoldedLess> indices;
 };
 
 } // namespace Bench

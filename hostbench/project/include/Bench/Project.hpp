@@ -117,8 +117,6 @@ public:
     // names unique), and the counters (never below what is in use, at most MaxAttributeIndex + 1). Throw
     // Bench::Error.
     void InsertLayer(Layer layer);
-    // Makes room for `count` more layers, for a load that knows how many it inserts.
-    void ReserveLayers(std::size_t count);
     void InsertCombination(LayerCombination combination);
     // Makes the combination current (0: none) as it was saved: the layers are left as they are.
     void RestoreCurrent(API_AttributeIndex index);
@@ -146,11 +144,6 @@ public:
     // layer that no longer exists is passed over. APIERR_BADINDEX for no such combination (0 included).
     GSErrCode SetCurrent(API_AttributeIndex index);
 
-    // Benchmarks: adds without the name checks (the caller guarantees unique names) to build large
-    // projects fast. Throw Bench::Error when no index is left.
-    API_AttributeIndex AppendLayerUnchecked(GS::UniString name, GSFlags flags, Int32 intersectionGroup);
-    API_AttributeIndex AppendCombinationUnchecked(GS::UniString name, std::vector<LayerState> states);
-
 private:
     Layer* FindLayerToChange(API_AttributeIndex index);
     LayerCombination* FindCombinationToChange(API_AttributeIndex index);
@@ -161,6 +154,9 @@ private:
     std::vector<LayerState> KeepExistingLayers(std::vector<LayerState> states) const;
     static void RequireIndexLeft(API_AttributeIndex next, const char* what);
     void ApplyStates(std::span<const LayerState> states);
+    // Adds with the next index, once the name is known to be free. Throw Bench::Error when no index is left.
+    API_AttributeIndex AppendLayer(GS::UniString name, GSFlags flags, Int32 intersectionGroup);
+    API_AttributeIndex AppendCombination(GS::UniString name, std::vector<LayerState> states);
     void Changed() { ++revision; }
 
     std::vector<Layer> layers;

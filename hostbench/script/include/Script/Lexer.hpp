@@ -1,7 +1,8 @@
 // Splits one script line into tokens.
 //
 // Words and numbers end at white space; a text runs from one double quote to the next unescaped one and may
-// hold \" \\ \n and \t. A # outside a text starts a comment that runs to the end of the line.
+// hold the escapes that Bench::Quoted writes: \" \\ \n \r \t and \xHH for the other control characters.
+// A # outside a text starts a comment that runs to the end of the line.
 #pragma once
 
 #include "Script/Token.hpp"
@@ -26,7 +27,7 @@ std::vector<Token> Tokenize(std::string_view line);
 // Whether the bytes form valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
-// A text as a script would write it: quoted, with " \ and line breaks escaped.
+// A text as a script writes it, which Tokenize reads back exactly: Bench::Quoted.
 std::string Quote(std::string_view text);
 
 } // namespace Script

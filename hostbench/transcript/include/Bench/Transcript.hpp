@@ -22,6 +22,8 @@
 // Threads: the host's user-interface thread only.
 #pragma once
 
+#include <Bench/Quoted.hpp>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -88,9 +90,6 @@ public:
     // No one will ask for the lines before `position` again: the transcript may let them go. It does so a
     // batch at a time, when they are at least as many as the lines it still needs.
     void ForgetBefore(std::size_t position);
-    // From now on no line is held once its listeners have heard it: for a host whose lines no one reads back
-    // (a benchmark's).
-    void HoldNoLines() { holdsNone = true; }
 
     // Not owned; a listener removes itself before it goes away. One may add or remove listeners, itself
     // among them, while it hears a line: one added then hears from the next line on.
@@ -103,10 +102,6 @@ private:
     std::size_t forgotten = 0;                  // lines before this position need not be held
     std::vector<TranscriptListener*> listeners; // null where one was removed while lines were heard
     int hearing = 0;                            // Add calls under way
-    bool holdsNone = false;
 };
-
-// A text in double quotes, with line breaks, tabs, quotes and backslashes escaped: "A\n\"B\"".
-std::string Quoted(const std::string& text);
 
 } // namespace Bench

@@ -11,6 +11,7 @@
 #include <Bench/HostCode.hpp>
 #include <Bench/Operation.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
 #include <nlohmann/json.hpp>
@@ -104,7 +105,7 @@ public:
 
     void Arm() {
         armedAt = Count();
-        GS::MemoryManager::FailNthAllocation(toGo);
+        GS::FailNthAllocation(toGo);
     }
     bool Pending() const { return !hit; }
     void AddTo(SessionHooks& hooks) {
@@ -118,13 +119,13 @@ private:
     void Pause() {
         if (hit || paused)
             return;
-        if (!GS::MemoryManager::IsFailureArmed()) {
+        if (!GS::IsAllocationFailureArmed()) {
             hit = true;
             return;
         }
         // The failing allocation counts nothing: every one counted since arming has gone through.
         toGo -= Count() - armedAt;
-        GS::MemoryManager::FailNthAllocation(0);
+        GS::FailNthAllocation(0);
         paused = true;
     }
     void Resume() {
