@@ -8,7 +8,8 @@
 #   make clang          clang 14 build and every test
 #   make windows        Windows x64 build (mingw-w64) and its tests under wine (docs/platforms.md)
 #   make bench          release build and the benchmarks
-#   make package        release build, then a .tar.gz and a .deb of the bench (build/release/packages/)
+#   make package        release build, then a .tar.gz and a .deb of the bench (build/release/packages/), and
+#                       a .zip of the Windows build (build/windows-release/packages/)
 #   make lint           formatting and clang-tidy on the project's code (tools/lint)
 #   make coverage       every test of a coverage build, then line and branch figures (docs/coverage.md)
 #   make install-deps   only the packages
@@ -25,9 +26,9 @@ CTEST_PARALLEL_LEVEL ?= $(shell nproc)
 export CTEST_PARALLEL_LEVEL
 
 NPM_OPTIONS = $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
-WORKFLOWS = demo test asan clang windows bench package lint coverage
+WORKFLOWS = demo test asan clang windows bench lint coverage
 
-.PHONY: help install-deps $(WORKFLOWS)
+.PHONY: help install-deps package $(WORKFLOWS)
 help:
 	@sed -n '5,15s/^# \{0,1\}//p' Makefile
 
@@ -37,3 +38,9 @@ install-deps:
 $(WORKFLOWS):
 	@tools/setup/install-deps --for $@$(if $(filter $@,$(BROWSER_TARGETS)), $(NPM_OPTIONS))
 	cmake --workflow --preset $@
+
+# The Linux packages and the Windows .zip.
+package:
+	@tools/setup/install-deps --for package
+	cmake --workflow --preset package
+	cmake --workflow --preset package-windows

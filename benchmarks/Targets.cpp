@@ -12,6 +12,9 @@ namespace {
 
 constexpr double CallerLimit = 1.05; // the add-on against its minimal caller
 constexpr double GrowthLimit = 1.05; // the exponent of the add-on's growth
+// A refresh sorts the catalogue by comparisons, so its work grows as n log n, an exponent of about 1.14 over
+// 100 to 32,767 combinations for any caller; the add-on's own part may add at most this much to it.
+constexpr double GrowthBeyondCallerLimit = 0.05;
 
 std::string Fixed(double value, int decimals) {
     std::ostringstream text;
@@ -136,17 +139,21 @@ void AddGrowthTargets(std::vector<Target>& targets) {
                            }});
     }
     for (const RefreshChange change : {RefreshChange::Rebuilt, RefreshChange::Unchanged})
-        for (const RefreshNames names : {RefreshNames::Latin, RefreshNames::Other})
-            for (const char* caller : {"Refresh", "MinimalRefresh"}) {
-                const bool addOn = std::string(caller) == "Refresh";
-                targets.push_back(
-                    {(addOn ? "growth of a " + ChangeText(change) : std::string("  its minimal caller's")) +
-                         ", " + Range(RefreshCombinations) + " combinations, " + NamesText(names),
-                     addOn ? Bound::AtMost : Bound::None, GrowthLimit, [=](const Figures& f) {
-                         return Growth(f, RefreshCombinations,
-                                       [=](UInt32 n) { return RefreshName(caller, change, names, n); });
-                     }});
-            }
+        for (const RefreshNames names : {RefreshNames::Latin, RefreshNames::Other}) {
+            const auto growthOf = [=](const Figures& f, const char* caller) {
+                return Growth(f, RefreshCombinations,
+                              [=](UInt32 n) { return RefreshName(caller, change, names, n); });
+            };
+            targets.push_back({"growth of a " + ChangeText(change) + " over its minimal caller's, " +
+                                   Range(RefreshCombinations) + ", " + NamesText(names),
+                               Bound::AtMost, GrowthBeyondCallerLimit, [=](const Figures& f) {
+                                   const Judged addOn = growthOf(f, "Refresh");
+                                   const Judged minimal = growthOf(f, "MinimalRefresh");
+                                   return Judged{addOn.value - minimal.value,
+                                                 "exponents " + Fixed(addOn.value, 3) + " and " +
+                                                     Fixed(minimal.value, 3) + "; " + addOn.basis};
+                               }});
+        }
 }
 
 // Figures of the timed run, shown for what they tell.
@@ -189,7 +196,7 @@ std::string Padded(const std::string& text, std::size_t width) {
     return columns >= width ? text + " " : text + std::string(width - columns, ' ');
 }
 
-constexpr std::size_t LabelWidth = 90;
+constexpr std::size_t LabelWidth = 100;
 constexpr std::size_t LimitWidth = 9;
 constexpr std::size_t ValueWidth = 7;
 constexpr std::size_t BasisWidth = 40;

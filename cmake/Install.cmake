@@ -9,6 +9,11 @@
 # and the packages CPack makes of the same: `cmake --workflow --preset package` (or `make package`) writes a
 # .tar.gz and a .deb into build/release/packages/.
 include_guard(GLOBAL)
+# A Windows build keeps everything in one folder and packs it as a .zip.
+if(WIN32)
+    include(cmake/WindowsPackage.cmake)
+    return()
+endif()
 
 set(QMR_INSTALL_EXAMPLESDIR ${CMAKE_INSTALL_DATADIR}/${QMR_EXAMPLES_DIR_IN_DATA})
 set(QMR_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/${QMR_DOCS_DIR_IN_DATA})

@@ -1,7 +1,9 @@
-// Module files, read as the host reads them before and after it maps one: the check of the ELF headers
-// against the file, the resource manager's reading of the ".qmr.resources" section, and the list of
-// exports. The input becomes a file in memory; nothing is ever mapped as a module.
+// Module files, read as the host reads them before and after it maps one: the check of the headers against
+// the file and the list of exports, both for ELF and for PE (a Windows host's), and the resource manager's
+// reading of the ".qmr.resources" section. The input becomes a file in memory; nothing is ever mapped as a
+// module.
 #include <Bench/Module.hpp>
+#include <Bench/PeFile.hpp>
 #include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
 
@@ -49,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RSRemoveModuleImageCache(resources);
     try {
         Bench::ModuleExports(file.Path());
+    } catch (const Bench::ModuleError&) {
+    }
+    Bench::PeModuleProblem(file.Path());
+    try {
+        Bench::PeExports(file.Path());
     } catch (const Bench::ModuleError&) {
     }
     return 0;

@@ -2,7 +2,13 @@
 # whose resource did not load. The module's code is the same file's; only its resource section differs.
 # Usage: cmake -DMODULE=<built module> -DOUTPUT=<variant> -DSOURCE=<resources .grc> -DRC=<qmr-rc>
 #              -DOBJCOPY=<objcopy> -DDROP=<dialog id;...> -P MakeModuleVariant.cmake
-foreach(required MODULE OUTPUT SOURCE RC OBJCOPY DROP)
+# With -DSOURCE_ONLY=ON (and no MODULE, RC or OBJCOPY) it writes only the filtered source, <variant>.grc: a
+# Windows build links a variant of its own from it, since a DLL's resources are linked in.
+set(required OUTPUT SOURCE DROP)
+if(NOT SOURCE_ONLY)
+    list(APPEND required MODULE RC OBJCOPY)
+endif()
+foreach(required IN LISTS required)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "${required} is not set")
     endif()
@@ -35,6 +41,9 @@ endforeach()
 set(filteredSource ${OUTPUT}.grc)
 set(image ${OUTPUT}.qmrres)
 file(WRITE ${filteredSource} "${filtered}")
+if(SOURCE_ONLY)
+    return()
+endif()
 execute_process(COMMAND ${RC} -o ${image} ${filteredSource} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${RC} failed on ${filteredSource}")

@@ -3,13 +3,13 @@
 // of new fails as the standard says when the allocator has no memory to give.
 #include "MemoryProbe.hpp"
 
+#include <Bench/DynamicLibrary.hpp>
 #include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 #include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <dlfcn.h>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,24 +19,21 @@ namespace {
 // The probe loaded as the host loads a module: its own symbols stay its own.
 class MemoryProbe {
 public:
-    MemoryProbe() : handle(dlopen(QMR_MEMORY_PROBE, RTLD_NOW | RTLD_LOCAL)) {
-        if (handle == nullptr)
-            throw std::runtime_error(std::string("cannot load the memory probe: ") + dlerror());
-        auto* list = reinterpret_cast<MemoryProbeFormsProc*>(dlsym(handle, MemoryProbeFormsName));
+    MemoryProbe() : library(QMR_MEMORY_PROBE) {
+        auto* list = reinterpret_cast<MemoryProbeFormsProc*>(library.Symbol(MemoryProbeFormsName));
         if (list == nullptr)
             throw std::runtime_error("the memory probe does not export MemoryProbeForms");
         std::size_t count = 0;
         const MemoryProbeForm* first = list(&count);
         forms = std::span<const MemoryProbeForm>(first, count);
     }
-    ~MemoryProbe() { dlclose(handle); }
     MemoryProbe(const MemoryProbe&) = delete;
     MemoryProbe& operator=(const MemoryProbe&) = delete;
 
     std::span<const MemoryProbeForm> Forms() const { return forms; }
 
 private:
-    void* handle;
+    Bench::DynamicLibrary library;
     std::span<const MemoryProbeForm> forms;
 };
 

@@ -1,5 +1,7 @@
 #include "MemoryProbe.hpp"
 
+#include <TestPlatform.hpp>
+
 #include <new>
 
 namespace {
@@ -117,8 +119,7 @@ const MemoryProbeForm forms[] = {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const MemoryProbeForm*
-MemoryProbeForms(std::size_t* count) {
+TEST_EXPORT const MemoryProbeForm* MemoryProbeForms(std::size_t* count) {
     *count = sizeof forms / sizeof forms[0];
     return forms;
 }

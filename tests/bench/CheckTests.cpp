@@ -4,6 +4,7 @@
 #include <Bench/Events.hpp>
 
 #include <TestNames.hpp>
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -20,8 +21,10 @@ namespace {
 // Puts back what the misbehaving probes change, so that the next test starts clean.
 void RestoreProcessState() {
     std::setlocale(LC_ALL, "C");
+#if defined(SIGUSR2)
     std::signal(SIGUSR2, SIG_DFL);
-    unsetenv("QMR_PROBE_WAS_HERE");
+#endif
+    TestPlatform::UnsetEnvironment("QMR_PROBE_WAS_HERE");
 }
 
 struct Misbehaviour {
@@ -33,9 +36,19 @@ struct Misbehaviour {
 std::vector<Misbehaviour> Misbehaviours() {
     return {
         {"bench-probe-locale", [](Host& host) { host.RunMenu(32500); },
-         "MenuCommandHandler left process-wide state changed: the locale changed from \"C\" to \"C.UTF-8\""},
-        {"bench-probe-signal", [](Host& host) { host.SendEvent(ProjectEvent_Save); },
-         "ProjectEventHandler left process-wide state changed: the handler of signal 12 (SIGUSR2) changed"},
+         "MenuCommandHandler left process-wide state changed: the locale changed from \"C\" to \"" +
+             std::string(TestPlatform::OtherLocale) + "\""},
+        // A signal's handler on POSIX; a Windows process has no signal handlers to ask for, but standard
+        // handles a module may point elsewhere (the probe puts it back when it is unloaded).
+        TestPlatform::IsWindows
+            ? Misbehaviour{"bench-probe-standard-handle",
+                           [](Host& host) { host.SendEvent(ProjectEvent_Save); },
+                           "ProjectEventHandler left process-wide state changed: the standard error handle "
+                           "changed"}
+            : Misbehaviour{"bench-probe-signal", [](Host& host) { host.SendEvent(ProjectEvent_Save); },
+                           "ProjectEventHandler left process-wide state changed: the handler of signal 12 "
+                           "(SIGUSR2) "
+                           "changed"},
         {"bench-probe-environment", [](Host& host) { host.SendPaletteMessage(3); },
          "PaletteControlCallback left process-wide state changed: the environment changed: "
          "+QMR_PROBE_WAS_HERE=1"},

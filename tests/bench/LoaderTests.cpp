@@ -1,13 +1,15 @@
 #include "ProbeSupport.hpp"
 
 #include <Bench/Module.hpp>
+#include <Bench/Quoted.hpp>
+#include <Bench/Utf8Path.hpp>
 
 #include <TestNames.hpp>
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
-#include <elf.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,18 +32,32 @@ void WriteCutCopy(const std::string& module, std::uintmax_t size, const std::str
     std::filesystem::resize_file(copy, size);
 }
 
-// Where the module's loadable segments end in its file: a cut before it leaves a segment short.
-std::uintmax_t EndOfSegments(const std::string& module) {
+std::uint64_t Field(const std::string& bytes, std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;)
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// Where the data the loader maps ends in the module's file (an ELF file's loadable segments, a PE file's
+// sections): a cut before it leaves a segment or section short.
+std::uint64_t EndOfMappedData(const std::string& module) {
     std::ifstream file(module, std::ios::binary);
-    Elf64_Ehdr header{};
-    file.read(reinterpret_cast<char*>(&header), sizeof header);
-    std::uintmax_t end = 0;
-    for (int index = 0; index < header.e_phnum; ++index) {
-        Elf64_Phdr segment{};
-        file.seekg(static_cast<std::streamoff>(header.e_phoff + index * sizeof segment));
-        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
-        if (segment.p_type == PT_LOAD)
-            end = std::max<std::uintmax_t>(end, segment.p_offset + segment.p_filesz);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::uint64_t end = 0;
+    if (TestPlatform::IsWindows) {
+        const std::size_t pe = Field(bytes, 0x3C, 4);
+        const std::size_t sections = pe + 24 + Field(bytes, pe + 20, 2);
+        for (std::size_t index = 0; index < Field(bytes, pe + 6, 2); ++index)
+            end = std::max(end, Field(bytes, sections + 40 * index + 20, 4) +
+                                    Field(bytes, sections + 40 * index + 16, 4));
+        return end;
+    }
+    const std::size_t table = Field(bytes, 32, 8);
+    for (std::size_t index = 0; index < Field(bytes, 56, 2); ++index) {
+        const std::size_t segment = table + index * Field(bytes, 54, 2);
+        if (Field(bytes, segment, 4) == 1) // PT_LOAD
+            end = std::max(end, Field(bytes, segment + 8, 8) + Field(bytes, segment + 32, 8));
     }
     return end;
 }
@@ -60,30 +76,33 @@ std::vector<LoadRefusal> LoadRefusals() {
     const std::string cutInSegment = ScratchFile("bench-loader-segment.apx");
     const std::string cutInHeader = ScratchFile("bench-loader-header.apx");
     const std::string folder = std::filesystem::temp_directory_path().string();
+    // What a cut leaves short: an ELF file's segment, a PE file's section.
+    const std::string mapped = TestPlatform::IsWindows ? "section " : "segment ";
     return {
         {"a missing file", "/no/such/Quillmere.apx",
-         "cannot load module \"/no/such/Quillmere.apx\": no such file"},
-        {"a folder", folder, "cannot load module \"" + folder + "\": not a file"},
-        {"a text file", notes, "cannot load module \"" + notes + "\": not a loadable module (",
+         "cannot load module " + Quoted("/no/such/Quillmere.apx") + ": no such file"},
+        {"a folder", folder, "cannot load module " + Quoted(folder) + ": not a file"},
+        {"a text file", notes, "cannot load module " + Quoted(notes) + ": not a loadable module (",
          [notes] { std::ofstream(notes) << "Dies ist kein Modul.\n"; }},
         {"a module cut to 4 KiB", cutTo4KiB,
-         "cannot load module \"" + cutTo4KiB + "\": the file is cut short or damaged: segment ",
+         "cannot load module " + Quoted(cutTo4KiB) + ": the file is cut short or damaged: " + mapped,
          [=] { WriteCutCopy(module, 4096, cutTo4KiB); }},
         {"a module cut inside its last segment", cutInSegment,
-         "cannot load module \"" + cutInSegment + "\": the file is cut short or damaged: segment ",
-         [=] { WriteCutCopy(module, EndOfSegments(module) - 1, cutInSegment); }},
-        {"a module cut inside its header", cutInHeader,
-         "cannot load module \"" + cutInHeader + "\": ", [=] { WriteCutCopy(module, 40, cutInHeader); }},
+         "cannot load module " + Quoted(cutInSegment) + ": the file is cut short or damaged: " + mapped,
+         [=] { WriteCutCopy(module, EndOfMappedData(module) - 1, cutInSegment); }},
+        {"a module cut inside its header", cutInHeader, "cannot load module " + Quoted(cutInHeader) + ": ",
+         [=] { WriteCutCopy(module, 40, cutInHeader); }},
         {"a missing export", ProbePath("bench-probe-no-setimported"),
-         "module \"" + ProbePath("bench-probe-no-setimported") + "\" does not export SetImportedFuncAddrs"},
+         "module " + Quoted(ProbePath("bench-probe-no-setimported")) +
+             " does not export SetImportedFuncAddrs"},
         {"a wrong interface stamp", ProbePath("bench-probe-interface-stamp"),
-         "module \"" + ProbePath("bench-probe-interface-stamp") +
-             "\" has interface stamp 0x001A0001, the host needs 0x001B0001"},
+         "module " + Quoted(ProbePath("bench-probe-interface-stamp")) +
+             " has interface stamp 0x001A0001, the host needs 0x001B0001"},
         {"a wrong build stamp", ProbePath("bench-probe-build-stamp"),
-         "module \"" + ProbePath("bench-probe-build-stamp") +
-             "\" has build stamp 26000, the host needs 27000"},
+         "module " + Quoted(ProbePath("bench-probe-build-stamp")) +
+             " has build stamp 26000, the host needs 27000"},
         {"a missing entry point", ProbePath("bench-probe-no-initialize"),
-         "module \"" + ProbePath("bench-probe-no-initialize") + "\" gives no Initialize entry point"},
+         "module " + Quoted(ProbePath("bench-probe-no-initialize")) + " gives no Initialize entry point"},
     };
 }
 
@@ -114,6 +133,23 @@ TEST_P(BenchLoaderRefusal, EachReasonAModuleCannotBeLoadedIsOneClearError) {
 
 INSTANTIATE_TEST_SUITE_P(, BenchLoaderRefusal, testing::ValuesIn(LoadRefusals()),
                          TestNames::ByMember<&LoadRefusal::what>());
+
+TEST(BenchLoader, LoadsAModuleWhosePathHasUmlautsAndSpaces) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / PathFromUtf8("Prüfstand Ä ö");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path module = folder / PathFromUtf8("Übersicht Modul.apx");
+    std::filesystem::copy_file(ProbePath("bench-probe"), module,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        Host host;
+        host.Load(module);
+        EXPECT_EQ(host.GetPhase(), Phase::Running);
+        BenchTest::HasLine(host, LineKind::Note, "module loaded: " + Quoted(Utf8(module)));
+        EXPECT_EQ(host.Menus().size(), 2u) << "its resources were found under the same path";
+    }
+    std::filesystem::remove_all(folder);
+}
 
 TEST(BenchLoader, LoadsStepByStepLikeTheHost) {
     Host host;
@@ -222,13 +258,14 @@ TEST(BenchLoader, TheEntryTableReadsFieldByFieldWithWhatTheModuleLeftUnwritten) 
 }
 
 TEST(BenchLoader, ListsExactlyWhatAModuleFileExports) {
-    // The probe has no version script: what it links in binds across modules too, and shows here.
     const std::vector<std::string> exports = ModuleExports(ProbePath("bench-probe"));
     const auto has = [&exports](const char* name) {
         return std::find(exports.begin(), exports.end(), name) != exports.end();
     };
     EXPECT_TRUE(has("GetExportedFuncAddrs") && has("SetImportedFuncAddrs") && has("ProbeServiceTable"));
-    EXPECT_TRUE(has("_Z16HostGetAttributeP13API_Attribute"));
+    // The probe has no version script: on Linux what it links in binds across modules too, and shows here; a
+    // Windows DLL exports only what is marked for export.
+    EXPECT_EQ(has("_Z16HostGetAttributeP13API_Attribute"), !TestPlatform::IsWindows);
     EXPECT_FALSE(has("memcpy") || has("dlopen")) << "what the module imports is no export";
     EXPECT_TRUE(std::is_sorted(exports.begin(), exports.end()));
     const std::vector<std::string> without = ModuleExports(ProbePath("bench-probe-no-setimported"));

@@ -8,6 +8,7 @@
 #include <GSRoot/DBPrintf.hpp>
 #include <GSRoot/Guid.hpp>
 #include <RS/RS.hpp>
+#include <TestPlatform.hpp>
 
 #include <clocale>
 #include <csignal>
@@ -16,7 +17,11 @@
 #include <stdexcept>
 #include <thread>
 
-#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+#if defined(PROBE_CHANGES_STANDARD_HANDLE)
+#include <windows.h>
+#endif
+
+#define PROBE_EXPORT API_EXPORT
 
 namespace {
 
@@ -48,7 +53,7 @@ void AskForCurrentCombination() {
 GSErrCode MenuHandler(const API_MenuParams* params) {
     DBPrintf("probe: menu %d item %d\n", params->menuResID, params->itemIndex);
 #if defined(PROBE_CHANGES_LOCALE)
-    std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_ALL, TestPlatform::OtherLocale);
 #endif
 #if defined(PROBE_THROWS)
     throw std::runtime_error("probe gave up");
@@ -74,6 +79,14 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32 param) {
 #if defined(PROBE_CHANGES_SIGNAL)
     std::signal(SIGUSR2, &IgnoreSignal);
 #endif
+#if defined(PROBE_CHANGES_STANDARD_HANDLE)
+    // A Windows module that points the process's standard error elsewhere; it is put back at unloading.
+    static const struct Restore {
+        HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+        ~Restore() { SetStdHandle(STD_ERROR_HANDLE, standardError); }
+    } restore;
+    SetStdHandle(STD_ERROR_HANDLE, GetStdHandle(STD_INPUT_HANDLE));
+#endif
 #if defined(PROBE_RETURNS_ERROR)
     return APIERR_BADPARS;
 #else
@@ -84,7 +97,7 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32 param) {
 GSErrCode PaletteCallback(Int32 referenceID, API_PaletteMessageID message, UInt8* result) {
     DBPrintf("probe: palette ref %d message %d\n", static_cast<int>(referenceID), static_cast<int>(message));
 #if defined(PROBE_CHANGES_ENVIRONMENT)
-    setenv("QMR_PROBE_WAS_HERE", "1", 1);
+    TestPlatform::SetEnvironment("QMR_PROBE_WAS_HERE", "1");
 #endif
     if (message == 7)
         *result = 1;

@@ -1,8 +1,8 @@
 #include "ProbeSupport.hpp"
 
+#include <Bench/DynamicLibrary.hpp>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdexcept>
 
 namespace BenchTest {
@@ -12,13 +12,10 @@ std::string ProbePath(const std::string& name) {
 }
 
 const API_ServiceTable& ProbeTable(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        throw std::runtime_error("the probe " + path + " is not loaded");
+    // The host has loaded it: this is one more handle to the same module, which only looks.
+    const Bench::DynamicLibrary probe(path);
     using TableProc = const API_ServiceTable*();
-    auto* table = reinterpret_cast<TableProc*>(dlsym(handle, "ProbeServiceTable"));
-    // The host holds its own reference: this one only looked.
-    dlclose(handle);
+    auto* table = reinterpret_cast<TableProc*>(probe.Symbol("ProbeServiceTable"));
     if (table == nullptr)
         throw std::runtime_error("the probe " + path + " has no ProbeServiceTable");
     return *table();

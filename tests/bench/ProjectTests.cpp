@@ -39,6 +39,11 @@ TEST(BenchProject, IndicesAreNeverGivenAgain) {
     EXPECT_EQ(project.AddCombinationFromLayers("Drei"), 3);
 }
 
+// APIERR_NAMEINUSE when GS::UniString takes the two for the same name without regard to case, else 0.
+GSErrCode SameName(const char* name, const char* existing) {
+    return GS::UniString(name).IsEqualIgnoringCase(GS::UniString(existing)) ? APIERR_NAMEINUSE : NoError;
+}
+
 struct CombinationName {
     const char* name;
     GSErrCode expected;
@@ -48,8 +53,11 @@ std::vector<CombinationName> CombinationNames() {
     return {
         {"ERDGESCHOSS", APIERR_NAMEINUSE},
         {"erdgeschoss", APIERR_NAMEINUSE},
-        {"STRASSE", APIERR_NAMEINUSE},
-        {"Erdge\u017Fchoss", APIERR_NAMEINUSE}, // a long s folds to "s": not ASCII, but its folding is
+        // The systems fold case differently (platforms.md): Linux fully, "ß" as "ss" and a long s as "s";
+        // Windows code point by code point. Whatever the system's own comparison of names says, the project
+        // says too.
+        {"STRASSE", SameName("STRASSE", "Straße")},
+        {"Erdge\u017Fchoss", SameName("Erdge\u017Fchoss", "Erdgeschoss")}, // not ASCII, its folding may be
         {"Erdgeschoss ", NoError},
         {"Obergeschoss", NoError},
         {"", APIERR_BADPARS},

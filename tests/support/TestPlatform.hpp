@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,29 @@ constexpr bool IsWindows = true;
 #else
 constexpr bool IsWindows = false;
 #endif
+
+// A locale other than "C" that the C library knows, for a module that changes it: Windows names its
+// locales after the language and the code page.
+constexpr const char* OtherLocale = IsWindows ? "German_Germany.1252" : "C.UTF-8";
+
+// Sets the environment variable `name` to a copy of `value` (Windows has no setenv; putenv would keep a
+// pointer to the text, which dangles once a module that set it is unloaded).
+inline void SetEnvironment(const char* name, const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+// Removes the environment variable `name` (Windows has no unsetenv: an empty value removes it there).
+inline void UnsetEnvironment(const char* name) {
+#if defined(_WIN32)
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
 
 // A path from UTF-8 text, which the system takes in its own encoding (UTF-16 on Windows).
 inline std::filesystem::path Path(const std::string& utf8) {

@@ -12,6 +12,7 @@
 #include <GSRoot/Guid.hpp>
 #include <GSRoot/MemoryManager.hpp>
 #include <RS/RS.hpp>
+#include <TestPlatform.hpp>
 
 #include <chrono>
 #include <clocale>
@@ -21,7 +22,11 @@
 #include <stdexcept>
 #include <thread>
 
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+#include <windows.h>
+#endif
+
+#define FIXTURE_EXPORT API_EXPORT
 
 namespace {
 
@@ -102,6 +107,12 @@ GSErrCode EventHandler(API_NotifyEventID event, Int32) {
     if (event == 0x00000002)
         std::signal(SIGTERM, &IgnoreSignal);
 #endif
+#if defined(FIXTURE_CHANGES_STANDARD_HANDLE)
+    // On Windows: standard output pointed at standard input's handle (a validator's child writes its output
+    // and its errors into one pipe: the one handle for both).
+    if (event == 0x00000002)
+        SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_INPUT_HANDLE));
+#endif
 #if defined(FIXTURE_HANGS_IN_EVENT)
     // A bit the fixture never subscribed to: only a host that sends every value finds this.
     if (event == 0x00000100)
@@ -176,7 +187,7 @@ GSErrCode Initialize(void*) {
     ACAPI_Register_Menu(32502, 0, API_MenuPlacement_Tools, 0);
 #endif
 #if defined(FIXTURE_CHANGES_LOCALE)
-    std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_ALL, TestPlatform::OtherLocale);
 #endif
 #if defined(FIXTURE_READS_HOST_TABLE_AFTER_RELEASE)
     // Initialised again after a release, it installs its handler through the table the host handed over.

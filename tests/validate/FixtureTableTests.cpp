@@ -3,6 +3,7 @@
 #include <Validate/Catalog.hpp>
 #include <Validate/Validator.hpp>
 
+#include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,7 @@ Validate::Report Validated(const std::string& module, int level) {
     // fixture to cost little.
     options.settings.unitLimit = std::chrono::milliseconds(8000);
     options.settings.replayDirectory = testing::TempDir();
+    options.settings.program = VALIDATE_PROGRAM;
     options.jobs = 4;
     Silent silent;
     return Validate::RunValidation(options, Validate::SelectChecks(level, {}), silent);
@@ -84,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFixture{"menu-in-initialize", "loading.steps", Verdict::Failed,
                       "Initialize: ACAPI_Register_Menu called inside Initialize"},
         BrokenFixture{"changes-locale", "process-state", Verdict::Failed, "locale changed"},
-        BrokenFixture{"installs-signal-handler", "process-state", Verdict::Failed, "signal 15"},
+        // A Windows process has no signal handlers to ask for, but standard handles a module may change.
+        TestPlatform::IsWindows
+            ? BrokenFixture{"changes-standard-handle", "process-state", Verdict::Failed,
+                            "standard output handle"}
+            : BrokenFixture{"installs-signal-handler", "process-state", Verdict::Failed, "signal 15"},
         BrokenFixture{"leaks-per-load", "lifecycle.cycles", Verdict::Failed, "heap blocks"},
         BrokenFixture{"crashes-on-message", "events.palette", Verdict::Crashed, "palette message 8"},
         BrokenFixture{"hangs-in-event", "events.project", Verdict::TimedOut, "event 0x00000100"},

@@ -1,72 +1,19 @@
-// The run's reports as CI systems read them, and the command's exit codes.
+// The run's JSON report as CI systems read it, and the command's exit codes.
+#include "EveryVerdict.hpp"
 #include "ValidateCommand.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <Validate/Reports.hpp>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <tinyxml2.h>
 
 #include <fstream>
 
 namespace {
 
 using Validate::Verdict;
-
-Validate::CheckResult Result(const std::string& name, Verdict verdict, const std::string& detail) {
-    Validate::CheckResult result;
-    result.name = name;
-    result.outcome.verdict = verdict;
-    result.outcome.detail = detail;
-    result.seconds = 0.25;
-    return result;
-}
-
-// One check of each verdict, with what a module may put into a detail: a control character, broken UTF-8,
-// markup.
-Validate::Report EveryVerdict() {
-    Validate::Report report;
-    report.settings.module = "/tmp/Quillmere.apx";
-    report.settings.level = 3;
-    report.settings.seed = 42;
-    report.checks = {
-        Result("loading.steps", Verdict::Passed, "fine"),
-        Result("lifecycle.cycles", Verdict::Failed, "heap blocks 1 → 2 <&> \x01 \xC3"),
-        Result("events.palette", Verdict::Crashed, "killed by SIGSEGV during palette message 8"),
-        Result("events.project", Verdict::TimedOut, "no progress within 1 s during event 0x00000100"),
-        Result("sessions.standard", Verdict::Skipped, "the validator knows no working session")};
-    report.checks[1].outcome.lastLines = {"call  MenuCommandHandler(menu 32502)"};
-    report.checks[2].outcome.signal = 11;
-    report.checks[2].outcome.replay = Validate::Replay{7, 3, 9, "", "load\npalette 8\n"};
-    return report;
-}
-
-TEST(ValidateReports, JUnitIsWellFormedWithOneCasePerCheck) {
-    const std::string file = testing::TempDir() + "/validate-report.xml";
-    Validate::WriteJUnitReport(EveryVerdict(), file);
-    tinyxml2::XMLDocument document;
-    ASSERT_EQ(document.LoadFile(file.c_str()), tinyxml2::XML_SUCCESS) << document.ErrorStr();
-    const tinyxml2::XMLElement* suite =
-        document.FirstChildElement("testsuites")->FirstChildElement("testsuite");
-    ASSERT_NE(suite, nullptr);
-    EXPECT_EQ(suite->IntAttribute("tests"), 5);
-    EXPECT_EQ(suite->IntAttribute("failures"), 1);
-    EXPECT_EQ(suite->IntAttribute("errors"), 2);
-    EXPECT_EQ(suite->IntAttribute("skipped"), 1);
-    std::vector<std::string> seen;
-    for (const tinyxml2::XMLElement* testCase = suite->FirstChildElement("testcase"); testCase != nullptr;
-         testCase = testCase->NextSiblingElement("testcase")) {
-        const tinyxml2::XMLElement* problem = testCase->FirstChildElement();
-        seen.push_back(std::string(testCase->Attribute("name")) + ":" + (problem ? problem->Name() : "-"));
-    }
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"loading.steps:-", "lifecycle.cycles:failure", "events.palette:error",
-                                        "events.project:error", "sessions.standard:skipped"}));
-    const tinyxml2::XMLElement* failure =
-        suite->FirstChildElement("testcase")->NextSiblingElement("testcase")->FirstChildElement("failure");
-    EXPECT_STREQ(failure->Attribute("message"), "heap blocks 1 → 2 <&> \xEF\xBF\xBD \xEF\xBF\xBD");
-    EXPECT_NE(std::string(failure->GetText()).find("MenuCommandHandler(menu 32502)"), std::string::npos);
-}
+using ValidateTest::EveryVerdict;
 
 TEST(ValidateReports, JsonHoldsEveryCheckAndTheCounts) {
     const std::string file = testing::TempDir() + "/validate-report.json";
@@ -85,7 +32,8 @@ TEST(ValidateReports, JsonHoldsEveryCheckAndTheCounts) {
 
 int RunCommand(std::vector<std::string> arguments) {
     CLI::App app;
-    Cli::ValidateCommand command(app);
+    app.allow_windows_style_options(false); // as qmr-host parses: a path is no "/option"
+    Cli::ValidateCommand command(app, VALIDATE_PROGRAM);
     std::reverse(arguments.begin(), arguments.end());
     arguments.push_back("validate");
     app.parse(arguments);
@@ -102,6 +50,23 @@ TEST(ValidateCommand, ExitsZeroOnlyWhenEveryCheckPassedOrWasSkipped) {
     EXPECT_EQ(RunCommand({fixtures + "/validate-fixture-sound.apx", "--only", "loading", "--report",
                           testing::TempDir() + "/no-such-folder/report.json"}),
               2);
+}
+
+TEST(ValidateCommand, ValidatesAModuleWhosePathHasUmlautsAndSpaces) {
+    // The path goes through the command line, into each check's child and back into the report.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / Bench::PathFromUtf8("Prüf Ordner Ä");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path module = folder / Bench::PathFromUtf8("Übung Modul.apx");
+    std::filesystem::copy_file(std::string(VALIDATE_FIXTURE_DIR) + "/validate-fixture-sound.apx", module,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string report = Bench::Utf8(folder / Bench::PathFromUtf8("Bericht ö.json"));
+    EXPECT_EQ(RunCommand({Bench::Utf8(module), "--only", "loading", "--seed", "1", "--report", report}), 0);
+    {
+        std::ifstream in(Bench::PathFromUtf8(report));
+        EXPECT_EQ(nlohmann::json::parse(in).at("module"), Bench::Utf8(module));
+    } // closed: Windows removes no open file
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -9,19 +9,21 @@ constexpr Int16 CreateFailedAlert = 31017;
 
 } // namespace
 
-// The toolkit's alert under the name the linker gives it beside the wrapper.
-extern "C" DG::AlertResponse __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
-                                                                              const GS::UniString& p1,
-                                                                              const GS::UniString& p2,
-                                                                              const GS::UniString& p3,
-                                                                              const GS::UniString& p4);
+// The toolkit's alert under the names the linker gives it and its wrapper. Its mangled name, WRAPPED_SYMBOL,
+// comes from the build: a resource module's handle is a long on Linux and a long long on Windows.
+#define QMR_JOINED(prefix, symbol) prefix##symbol
+#define QMR_NAMED(prefix, symbol) QMR_JOINED(prefix, symbol)
 
-extern "C" DG::AlertResponse __wrap__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(GSResModule module, Int16 alert,
-                                                                              const GS::UniString& p1,
-                                                                              const GS::UniString& p2,
-                                                                              const GS::UniString& p3,
-                                                                              const GS::UniString& p4) {
+extern "C" DG::AlertResponse QMR_NAMED(__real_,
+                                       WRAPPED_SYMBOL)(GSResModule module, Int16 alert,
+                                                       const GS::UniString& p1, const GS::UniString& p2,
+                                                       const GS::UniString& p3, const GS::UniString& p4);
+
+extern "C" DG::AlertResponse QMR_NAMED(__wrap_,
+                                       WRAPPED_SYMBOL)(GSResModule module, Int16 alert,
+                                                       const GS::UniString& p1, const GS::UniString& p2,
+                                                       const GS::UniString& p3, const GS::UniString& p4) {
     if (alert == CreateFailedAlert)
         return DG::AlertButton1;
-    return __real__ZN2DG5AlertElsRKN2GS9UniStringES3_S3_S3_(module, alert, p1, p2, p3, p4);
+    return QMR_NAMED(__real_, WRAPPED_SYMBOL)(module, alert, p1, p2, p3, p4);
 }

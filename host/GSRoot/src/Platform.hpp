@@ -6,9 +6,7 @@
 
 #include <GSRoot/Definitions.hpp>
 
-#include <array>
 #include <cstddef>
-#include <vector>
 
 namespace GS::Platform {
 
@@ -51,21 +49,5 @@ bool EqualIgnoringCase(const char16_t* left, UInt32 leftLength, const char16_t* 
 // sorts before, with or after `right`. 0 also when the system has no German collation.
 int CompareGerman(const char16_t* left, UInt32 leftLength, const char16_t* right,
                   UInt32 rightLength) noexcept;
-
-// The German collation's sort key of the text, which compares byte by byte as CompareGerman compares the
-// texts and ends in its only zero byte. Writes it to `key` when it fits `room` bytes; returns its size
-// either way, or 0 when the system has no German collation.
-Int32 GermanSortKey(const char16_t* text, UInt32 length, UInt8* key, Int32 room) noexcept;
-
-// The collation's primary weights of every Latin-1 character, in the order the collation compares them,
-// for sorting Latin-1 text by its first level without asking the collation for each string. A character
-// that has more than three weights, or that takes part in a contraction of Latin-1 characters (so that its
-// weights depend on its neighbours), has an empty list and a false in `ordered`. False when the system
-// does not tell a character's weights; the caller then sorts by full sort keys.
-struct LatinWeights {
-    std::array<std::vector<UInt32>, 256> primaries;
-    std::array<bool, 256> ordered{};
-};
-bool LatinPrimaryWeights(LatinWeights& weights) noexcept;
 
 } // namespace GS::Platform

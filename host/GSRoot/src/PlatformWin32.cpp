@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <malloc.h>
 #include <mutex>
 #include <new>
@@ -186,31 +185,6 @@ int CompareGerman(const char16_t* left, UInt32 leftLength, const char16_t* right
                                       Length(rightLength), nullptr, nullptr, 0);
     // CSTR_LESS_THAN, CSTR_EQUAL and CSTR_GREATER_THAN are 1, 2 and 3; 0 is a failure.
     return order == 0 ? 0 : order - CSTR_EQUAL;
-}
-
-Int32 GermanSortKey(const char16_t* text, UInt32 length, UInt8* key, Int32 room) noexcept {
-    if (length == 0) {
-        // The system refuses an empty text; its key would be the level separators and the final NUL, the
-        // lowest of all keys, as the empty text is the lowest of all texts.
-        constexpr UInt8 emptyKey[] = {1, 1, 1, 1, 0};
-        if (room >= static_cast<Int32>(sizeof emptyKey)) {
-            std::copy(std::begin(emptyKey), std::end(emptyKey), key);
-        }
-        return sizeof emptyKey;
-    }
-    const auto source = Wide(text);
-    const int size =
-        LCMapStringEx(German, LCMAP_SORTKEY | Order, source, Length(length), nullptr, 0, nullptr, nullptr, 0);
-    if (size > 0 && size <= room) {
-        LCMapStringEx(German, LCMAP_SORTKEY | Order, source, Length(length), reinterpret_cast<wchar_t*>(key),
-                      room, nullptr, nullptr, 0);
-    }
-    return size;
-}
-
-// The system tells no character's weights: text is sorted by its full sort keys.
-bool LatinPrimaryWeights(LatinWeights& /*weights*/) noexcept {
-    return false;
 }
 
 } // namespace GS::Platform

@@ -1,6 +1,9 @@
 #include "CommandLine.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <Script/Vocabulary.hpp>
+
+#include <filesystem>
 
 #include <iostream>
 #include <string_view>
@@ -10,9 +13,11 @@ namespace Cli {
 
 namespace {
 
-// Extras are collected instead of thrown at, so that the command they belong to can be told.
+// Extras are collected instead of thrown at, so that the command they belong to can be told. Options are
+// "--name" on every system: a Windows-style "/name" would take a path for an option.
 void AllowExtras(CLI::App& app) {
     app.allow_extras();
+    app.allow_windows_style_options(false);
     for (CLI::App* subcommand : app.get_subcommands([](CLI::App*) { return true; }))
         AllowExtras(*subcommand);
 }
@@ -91,6 +96,20 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
         }
     }
     return std::nullopt;
+}
+
+CLI::Validator ExistingFile() {
+    return CLI::Validator(
+        [](const std::string& name) {
+            std::error_code error;
+            const auto status = std::filesystem::status(Bench::PathFromUtf8(name), error);
+            if (!std::filesystem::exists(status))
+                return "File does not exist: " + name;
+            if (std::filesystem::is_directory(status))
+                return "File is actually a directory: " + name;
+            return std::string();
+        },
+        "FILE");
 }
 
 } // namespace Cli

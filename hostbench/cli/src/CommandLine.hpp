@@ -19,4 +19,8 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv);
 //   qmr-host: unknown command "runn"; did you mean "run"?
 std::string UnexpectedArgumentMessage(const CLI::App& command, const std::string& argument);
 
+// CLI::ExistingFile for a name in UTF-8, as every argument is (Bench::StartProgram): CLI11's own check makes
+// a path of the narrow text, which Windows would read in its ANSI code page.
+CLI::Validator ExistingFile();
+
 } // namespace Cli

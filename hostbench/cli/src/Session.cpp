@@ -1,14 +1,14 @@
 #include "Session.hpp"
 
-#include "CtrlC.hpp"
 #include "Shell.hpp"
+#include "StoryboardFile.hpp"
 
 #include <Bench/BoundedRead.hpp>
 #include <Bench/Error.hpp>
 #include <Bench/Host.hpp>
 #include <Bench/ProjectFile.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <Script/Runner.hpp>
-#include <Storyboard/Recorder.hpp>
 
 #include <fstream>
 #include <functional>
@@ -61,75 +61,6 @@ private:
     std::ofstream file;
 };
 
-// Gives no line once Ctrl-C was pressed, so that the run ends there and what ran can still be written.
-class StopAtCtrlC : public Script::CommandSource {
-public:
-    explicit StopAtCtrlC(Script::CommandSource& source) : source(source) {}
-
-    std::optional<Script::Command> Next(const std::string& front) override {
-        stopped = stopped || CtrlC::Pressed();
-        if (stopped)
-            return std::nullopt;
-        std::optional<Script::Command> command = source.Next(front);
-        if (command)
-            lastPlace = source.Where(*command);
-        return command;
-    }
-    std::string Where(const Script::Command& command) const override { return source.Where(command); }
-    bool StopsAtFailure() const override { return source.StopsAtFailure(); }
-    void Report(const std::string& message) override { source.Report(message); }
-    std::string WhyEnded() const override { return stopped ? "Ctrl-C ended the run" : source.WhyEnded(); }
-
-    // The run's result as Ctrl-C left it: interrupted, after the last line that ran.
-    Script::RunResult Result(Script::RunResult result) const {
-        if (!stopped)
-            return result;
-        result.passed = false;
-        result.interrupted = true;
-        result.failure = "Ctrl-C interrupted the run" + (lastPlace.empty() ? "" : " after " + lastPlace);
-        return result;
-    }
-
-private:
-    Script::CommandSource& source;
-    std::string lastPlace;
-    bool stopped = false;
-};
-
-// The storyboard of the session's runs, when --pictures asks for one; without it nothing is written. While
-// it is made, Ctrl-C ends a run at its next line, and the page shows it interrupted.
-class StoryboardFile {
-public:
-    explicit StoryboardFile(const SessionOptions& options) {
-        if (!options.pictures)
-            return;
-        page.emplace(Storyboard::PageOptions{*options.pictures, options.scale});
-        ctrlC.emplace(CtrlC::Mode::EndAtNextLine);
-    }
-
-    Script::RunResult Run(Script::Runner& runner, Script::CommandSource& source,
-                          Bench::Transcript& transcript, const std::string& name) {
-        if (!page)
-            return runner.Run(source);
-        StopAtCtrlC stoppable(source);
-        Storyboard::Recorder recorder(*page, name, stoppable, transcript);
-        Script::RunResult result = stoppable.Result(runner.Run(recorder));
-        recorder.Finish(result);
-        return result;
-    }
-
-    // Writes the page and says where it is.
-    void Write() const {
-        if (page)
-            std::cout << "qmr-host: storyboard in " << std::filesystem::absolute(page->Write()).string()
-                      << '\n';
-    }
-
-private:
-    std::optional<Storyboard::Page> page;
-    std::optional<CtrlC> ctrlC;
-};
-
 Script::RunResult Failed(const std::string& failure) {
     return Script::RunResult{false, failure, 0};
 }
@@ -162,7 +93,7 @@ Script::RunResult RunInFreshHost(Script::CommandSource& source, const std::files
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Bench::Error(path.string() +
+        throw Bench::Error(Bench::Utf8(path) +
                            (std::filesystem::exists(path) ? ": cannot read the script" : ": no such file"));
     return Bench::ReadAtMost(file, Script::MaxScriptBytes); // ParseProgram refuses what is more
 }
@@ -185,9 +116,9 @@ Script::RunResult Guarded(Body body) {
 void RefuseProjectFile(const std::filesystem::path& file, const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '{')
-        throw Bench::Error(file.string() +
+        throw Bench::Error(Bench::Utf8(file) +
                            ": this looks like a project file, not a script; to play a script " +
-                           "on this project: qmr-host run SCRIPT --project " + file.string());
+                           "on this project: qmr-host run SCRIPT --project " + Bench::Utf8(file));
 }
 
 Script::RunResult RunScript(const std::filesystem::path& file, const SessionOptions& options,
@@ -195,9 +126,9 @@ Script::RunResult RunScript(const std::filesystem::path& file, const SessionOpti
     return Guarded([&] {
         const std::string text = ReadFile(file);
         RefuseProjectFile(file, text);
-        Script::ProgramSource source(Script::ParseProgram(text, file.string()));
+        Script::ProgramSource source(Script::ParseProgram(text, Bench::Utf8(file)));
         return RunInFreshHost(source, file.parent_path().empty() ? "." : file.parent_path(), options,
-                              transcript, storyboard, file.filename().string());
+                              transcript, storyboard, Bench::Utf8(file.filename()));
     });
 }
 
@@ -206,8 +137,8 @@ std::string Verdict(const std::filesystem::path& file, const Script::RunResult& 
     const std::string checks =
         std::to_string(result.checksHeld) + (result.checksHeld == 1 ? " check held" : " checks held");
     if (result.interrupted)
-        return "stopped " + file.string() + ": " + checks + " before Ctrl-C";
-    return (result.passed ? "passed  " : "failed  ") + file.string() + ": " + checks +
+        return "stopped " + Bench::Utf8(file) + ": " + checks + " before Ctrl-C";
+    return (result.passed ? "passed  " : "failed  ") + Bench::Utf8(file) + ": " + checks +
            (result.passed ? "" : " before it failed");
 }
 
@@ -220,7 +151,7 @@ public:
 
     void Playing(std::size_t number, const std::filesystem::path& file) {
         if (shown)
-            std::cout << "\r\033[K[" << number << "/" << total << "] " << file.string() << std::flush;
+            std::cout << "\r\033[K[" << number << "/" << total << "] " << Bench::Utf8(file) << std::flush;
     }
 
     void Clear() {
@@ -262,7 +193,7 @@ int RunScripts(const std::vector<std::filesystem::path>& files, const SessionOpt
     bool interrupted = false;
     for (std::size_t i = 0; i < files.size() && !interrupted; ++i) {
         if (files.size() > 1 && !options.quiet)
-            std::cout << "== " << files[i].string() << '\n';
+            std::cout << "== " << Bench::Utf8(files[i]) << '\n';
         progress.Playing(i + 1, files[i]);
         const Script::RunResult result = RunScript(files[i], options, *transcript, *storyboard);
         progress.Clear();

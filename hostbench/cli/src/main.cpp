@@ -4,22 +4,34 @@
 #include "Session.hpp"
 #include "ValidateCommand.hpp"
 
+#include <Bench/ProgramStart.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <CLI/CLI.hpp>
 #include <DG/Picture.hpp>
+#include <Validate/Isolation.hpp>
 
 #include <iostream>
+#include <string_view>
 
 // The sessions catch what a script or a project file can cause; what still escapes is a fault of the option
 // table or an exhausted memory, and ends the process with the exception's message.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
+    // Every argument is UTF-8 from here on, and each path is made from UTF-8 text.
+    std::vector<std::string> arguments = Bench::StartProgram(argc, argv);
+    // The validator starts qmr-host again for each check, with a flag no one types.
+    if (arguments.size() == 3 && arguments[1] == Validate::ChildFlag)
+        Validate::RunAsChild(arguments[2]);
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments)
+        argumentPointers.push_back(argument.data());
     CLI::App app{"qmr-host: loads Quillmere.apx as the host does and plays scripts against it.\n"
                  "Without a command it plays the demo on the sample project.",
                  "qmr-host"};
     app.set_version_flag("--version", "qmr-host " QMR_VERSION);
     app.footer(Cli::InstalledFilesNote());
     Cli::SessionOptions options;
-    std::string module = Cli::DefaultModulePath().string();
+    std::string module = Bench::Utf8(Cli::DefaultModulePath());
     std::string project;
     std::string transcript;
     std::string pictures;
@@ -49,16 +61,17 @@ int main(int argc, char** argv) {
     Cli::ValidateCommand validate(app);
     app.require_subcommand(0, 1);
 
-    if (const std::optional<int> exitCode = Cli::ParseCommandLine(app, argc, argv))
+    if (const std::optional<int> exitCode =
+            Cli::ParseCommandLine(app, static_cast<int>(argumentPointers.size()), argumentPointers.data()))
         return *exitCode;
 
-    options.module = module;
+    options.module = Bench::PathFromUtf8(module);
     if (!project.empty())
-        options.project = project;
+        options.project = Bench::PathFromUtf8(project);
     if (!transcript.empty())
-        options.transcriptFile = transcript;
+        options.transcriptFile = Bench::PathFromUtf8(transcript);
     if (!pictures.empty())
-        options.pictures = pictures;
+        options.pictures = Bench::PathFromUtf8(pictures);
 
     if (validate.Parsed())
         return validate.Run();
@@ -67,7 +80,9 @@ int main(int argc, char** argv) {
             std::cerr << "qmr-host run: no script given (usage: qmr-host run FILE... [OPTIONS])\n";
             return 2;
         }
-        std::vector<std::filesystem::path> paths(files.begin(), files.end());
+        std::vector<std::filesystem::path> paths;
+        for (const std::string& file : files)
+            paths.push_back(Bench::PathFromUtf8(file));
         return Cli::RunScripts(paths, options);
     }
     if (shell->parsed())

@@ -6,6 +6,7 @@
 #include "ServiceTable.hpp"
 
 #include <Bench/HostCode.hpp>
+#include <Bench/Utf8Path.hpp>
 #include <GSRoot/HostSide.hpp>
 #include <RS/HostSide.hpp>
 #include <RS/RS.hpp>
@@ -56,7 +57,7 @@ void RequireEntryPoints(const Host::State& state) {
     }
 }
 
-// dlclose, with the module's static destruction checked like any call into it, and the host forgetting
+// Unloading, with the module's static destruction checked like any call into it, and the host forgetting
 // everything of the module's.
 void DropModule(Host::State& state) {
     state.phase = Phase::Unloading;
@@ -140,7 +141,7 @@ void Host::Open(const std::filesystem::path& module) {
 
 void Host::OpenLibrary(const std::filesystem::path& module) {
     if (state->library)
-        throw Error("a module is loaded already: " + Quoted(state->modulePath.string()));
+        throw Error("a module is loaded already: " + Quoted(Utf8(state->modulePath)));
     state->phase = Phase::Loading;
     {
         ModuleCallScope scope(*state, "the module's static initialisation");
@@ -153,10 +154,10 @@ void Host::OpenLibrary(const std::filesystem::path& module) {
     }
     state->modulePath = module;
     state->phase = Phase::Loaded;
-    state->Note("module loaded: " + Quoted(module.string()));
+    state->Note("module loaded: " + Quoted(Utf8(module)));
     std::memset(&state->entries, 0, sizeof state->entries);
     state->entriesFetched = false;
-    state->resources = RSOpenResourceFile(module.c_str());
+    state->resources = RSOpenResourceFile(Utf8(module).c_str());
     if (state->resources == InvalidResModule)
         state->Note("the module file carries no resources: its menus cannot be built");
 }
@@ -304,7 +305,7 @@ void Host::Unload() {
     if (!state->released)
         state->Note("unloading without ReleaseAddOn");
     DropModule(*state);
-    state->Note("module unloaded: " + Quoted(state->modulePath.string()));
+    state->Note("module unloaded: " + Quoted(Utf8(state->modulePath)));
     state->modulePath.clear();
 }
 

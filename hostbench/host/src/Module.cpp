@@ -1,11 +1,11 @@
 #include <Bench/Module.hpp>
+#include <Bench/Utf8Path.hpp>
 
 #include <Bench/Quoted.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <system_error>
 
 namespace Bench {
@@ -13,7 +13,7 @@ namespace Bench {
 namespace {
 
 std::string Quote(const std::filesystem::path& path) {
-    return Quoted(path.string());
+    return Quoted(Utf8(path));
 }
 
 std::string Hex32(UInt32 value) {
@@ -22,15 +22,10 @@ std::string Hex32(UInt32 value) {
     return text;
 }
 
-std::string LastLoaderError() {
-    const char* error = dlerror();
-    return error != nullptr ? error : "unknown reason";
-}
-
 } // namespace
 
-ModuleLibrary::ModuleLibrary(std::filesystem::path path, void* handle)
-    : path(std::move(path)), handle(handle) {}
+// Throws LibraryError.
+ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path(path), loaded(path) {}
 
 std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::filesystem::path& path) {
     std::error_code error;
@@ -40,27 +35,25 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::filesystem::path& 
         throw ModuleError("cannot load module " + Quote(path) + ": not a file");
     if (const auto problem = ModuleFileProblem(path))
         throw ModuleError("cannot load module " + Quote(path) + ": " + *problem);
-    // dlopen searches the library path for a bare name; the host loads exactly the file it was given.
-    const std::filesystem::path file = path.has_parent_path() ? path : std::filesystem::path(".") / path;
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        throw ModuleError("cannot load module " + Quote(path) + ": not a loadable module (" +
-                          LastLoaderError() + ")");
-    std::unique_ptr<ModuleLibrary> library(new ModuleLibrary(path, handle));
+    std::unique_ptr<ModuleLibrary> library;
+    try {
+        library.reset(new ModuleLibrary(path));
+    } catch (const LibraryError& error) {
+        throw ModuleError("cannot load module " + Quote(path) + ": not a loadable module (" + error.what() +
+                          ")");
+    }
     library->getExported =
-        reinterpret_cast<API_GetExportedFuncAddrsProc*>(dlsym(handle, API_GetExportedFuncAddrsName));
+        reinterpret_cast<API_GetExportedFuncAddrsProc*>(library->loaded.Symbol(API_GetExportedFuncAddrsName));
     if (library->getExported == nullptr)
         throw ModuleError("module " + Quote(path) + " does not export " + API_GetExportedFuncAddrsName);
     library->setImported =
-        reinterpret_cast<API_SetImportedFuncAddrsProc*>(dlsym(handle, API_SetImportedFuncAddrsName));
+        reinterpret_cast<API_SetImportedFuncAddrsProc*>(library->loaded.Symbol(API_SetImportedFuncAddrsName));
     if (library->setImported == nullptr)
         throw ModuleError("module " + Quote(path) + " does not export " + API_SetImportedFuncAddrsName);
     return library;
 }
 
-ModuleLibrary::~ModuleLibrary() {
-    dlclose(handle);
-}
+ModuleLibrary::~ModuleLibrary() = default;
 
 void ModuleLibrary::CheckEntryTable(const API_EntryTable& table) const {
     if (table.interfaceStamp != API_InterfaceStamp)

@@ -4,7 +4,7 @@
 
 #include "HostState.hpp"
 
-#include <Bench/Checks.hpp>
+#include <Bench/ProcessState.hpp>
 
 #include <optional>
 #include <string>

@@ -10,6 +10,7 @@
 #include <Bench/HostCode.hpp>
 #include <Bench/Module.hpp>
 #include <Bench/Operation.hpp>
+#include <Bench/ProcessState.hpp>
 #include <Bench/Project.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Bench/Transcript.hpp>

@@ -2,6 +2,7 @@
 #include <Bench/BoundedRead.hpp>
 #include <Bench/ProjectFile.hpp>
 #include <Bench/Quoted.hpp>
+#include <Bench/Utf8Path.hpp>
 
 #include "JsonDocument.hpp"
 #include "JsonLines.hpp"
@@ -398,17 +399,18 @@ Project ParseProject(std::string_view json, const std::string& sourceName) {
 }
 
 Project LoadProjectFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw ProjectFileError(path.string(), 0, "",
-                               std::filesystem::exists(path) ? "cannot read the file" : "no such file");
+    // Before opening it: Windows opens no folder as a file, and the reason would be lost.
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        throw ProjectFileError(path.string(), 0, "", "is a folder, not a project file");
+        throw ProjectFileError(Bench::Utf8(path), 0, "", "is a folder, not a project file");
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw ProjectFileError(Bench::Utf8(path), 0, "",
+                               std::filesystem::exists(path) ? "cannot read the file" : "no such file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > MaxProjectFileBytes)
-        throw ProjectFileError(path.string(), 0, "", TooLarge());
-    return ParseProject(ReadAtMost(file, MaxProjectFileBytes), path.string());
+        throw ProjectFileError(Bench::Utf8(path), 0, "", TooLarge());
+    return ParseProject(ReadAtMost(file, MaxProjectFileBytes), Bench::Utf8(path));
 }
 
 std::string ProjectToJson(const Project& project) {
@@ -432,7 +434,7 @@ void SaveProjectFile(const Project& project, const std::filesystem::path& path) 
     file << text;
     file.flush();
     if (!file)
-        throw Error("cannot write the project file " + Quoted(path.string()));
+        throw Error("cannot write the project file " + Quoted(Bench::Utf8(path)));
 }
 
 } // namespace Bench

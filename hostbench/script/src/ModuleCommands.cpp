@@ -2,6 +2,8 @@
 #include "RunnerState.hpp"
 #include "Script/Lexer.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <Bench/HostCode.hpp>
 #include <Bench/Module.hpp>
 
@@ -21,7 +23,7 @@ void RequireNoModalWindow(const Runner::State& state, const char* what) {
 void Load(Runner::State& state, const Command& command) {
     RequireNoModalWindow(state, "load");
     if (state.host.IsLoaded())
-        throw Failure("a module is loaded already (" + state.host.ModulePath().string() +
+        throw Failure("a module is loaded already (" + Bench::Utf8(state.host.ModulePath()) +
                       "): unload it first");
     const std::filesystem::path path =
         command.Has(0) ? state.Resolve(command.args[0].text) : state.options.module;
@@ -43,7 +45,7 @@ void Unload(Runner::State& state, const Command&) {
 void Open(Runner::State& state, const Command& command) {
     RequireNoModalWindow(state, "open");
     if (state.host.IsLoaded())
-        throw Failure("a module is loaded already (" + state.host.ModulePath().string() +
+        throw Failure("a module is loaded already (" + Bench::Utf8(state.host.ModulePath()) +
                       "): unload it first");
     state.host.OpenLibrary(command.Has(0) ? state.Resolve(command.args[0].text) : state.options.module);
 }

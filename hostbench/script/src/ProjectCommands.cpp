@@ -3,6 +3,8 @@
 #include "ProjectLookup.hpp"
 #include "RunnerState.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <Bench/ChangeSummary.hpp>
 #include <Bench/Events.hpp>
 #include <Bench/ProjectFile.hpp>
@@ -143,7 +145,7 @@ void ProjectClose(Runner::State& state, const Command& command) {
 void ProjectSave(Runner::State& state, const Command& command) {
     const std::filesystem::path path = state.Resolve(command.args[0].text);
     Bench::SaveProjectFile(state.host.GetProject(), path);
-    state.Note("project saved to " + path.string());
+    state.Note("project saved to " + Bench::Utf8(path));
 }
 
 void ProjectShow(Runner::State& state, const Command&) {

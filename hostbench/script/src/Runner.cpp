@@ -5,6 +5,7 @@
 #include "Windows.hpp"
 
 #include <Bench/Error.hpp>
+#include <Bench/Utf8Path.hpp>
 
 #include <ostream>
 
@@ -211,7 +212,7 @@ std::string Runner::State::Where(const Command& command) const {
 }
 
 std::filesystem::path Runner::State::Resolve(const std::string& path) const {
-    const std::filesystem::path given(path);
+    const std::filesystem::path given = Bench::PathFromUtf8(path);
     return given.is_absolute() ? given : options.baseDirectory / given;
 }
 

@@ -1,22 +1,20 @@
 #include "Validate/Isolation.hpp"
 
+#include "ChildProcess.hpp"
+#include "Jobs.hpp"
 #include "LineRing.hpp"
+#include "SanitizerReport.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <Bench/Utf8Path.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
+#include <random>
 #include <stdexcept>
 
 namespace Validate {
@@ -29,6 +27,7 @@ constexpr char UnitTag = 'U';
 constexpr char WaitingUnitTag = 'W';
 constexpr char ResultTag = 'R';
 constexpr char NoteTag = 'N';
+constexpr char ExitingTag = 'X';
 
 // Messages are one line each: a tag, then the text with backslashes and line breaks escaped.
 std::string Escape(const std::string& text) {
@@ -59,88 +58,6 @@ std::string Unescape(const std::string& text) {
     return plain;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // the parent has gone: nobody is left to tell
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// The lines a sanitizer's report begins with.
-bool IsSanitizerReport(const std::string& line) {
-    return line.find("ERROR: AddressSanitizer") != std::string::npos ||
-           line.find("ERROR: LeakSanitizer") != std::string::npos ||
-           line.find("runtime error:") != std::string::npos ||
-           line.find("WARNING: ThreadSanitizer") != std::string::npos;
-}
-
-// In the child: keep only the standard streams and `keep`, so that a grandchild holds no pipe of an ancestor
-// open.
-void CloseInheritedDescriptors(int keep) {
-    std::vector<int> open;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (const dirent* entry = readdir(dir)) {
-            const int fd = std::atoi(entry->d_name);
-            if (fd > 2 && fd != keep && entry->d_name[0] != '.')
-                open.push_back(fd);
-        }
-        closedir(dir);
-    }
-    for (const int fd : open)
-        close(fd);
-}
-
-[[noreturn]] void RunChild(const ChildProcess::Body& body, int messageFd, int outputFd, LineRing& ring,
-                           pid_t parent) {
-    // A child whose parent dies goes with it: nothing is left running when a supervisor is killed.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(1);
-    dup2(outputFd, STDOUT_FILENO);
-    dup2(outputFd, STDERR_FILENO);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0)
-        dup2(devNull, STDIN_FILENO);
-    CloseInheritedDescriptors(messageFd);
-    int status = 0;
-    try {
-        Channel channel(messageFd, ring);
-        channel.Result(body(channel));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "the validator's check stopped: %s\n", error.what());
-        status = 3;
-    } catch (...) {
-        std::fprintf(stderr, "the validator's check stopped\n");
-        status = 3;
-    }
-    std::fflush(nullptr);
-    _exit(status);
-}
-
-void SetNonBlocking(int fd) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
-// Reads what is waiting; false once the other end is closed.
-bool ReadAvailable(int fd, std::string& into) {
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            into.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-}
-
 // Hands each complete line of `buffer` to `take` and keeps what follows the last line break.
 template <class Take>
 void TakeLines(std::string& buffer, Take take) {
@@ -150,19 +67,226 @@ void TakeLines(std::string& buffer, Take take) {
     buffer.erase(0, start);
 }
 
-void CloseFd(int& fd) {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
+// The shared memory of a child: the job's length, the job, then (at the next multiple of 8) the transcript's
+// ring.
+std::size_t RingPlace(std::uint64_t jobLength) {
+    return (sizeof jobLength + jobLength + 7) / 8 * 8;
+}
+
+// A folder of the child's own for the sanitizer's report files, gone with the object.
+class ReportFolder {
+public:
+    ReportFolder() {
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[48];
+            std::snprintf(name, sizeof name, "qmr-validate-%08x%08x", random(), random());
+            if (std::filesystem::create_directory(base / name)) {
+                path = base / name;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a folder in " + Bench::Utf8(base));
+    }
+    ~ReportFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ReportFolder(const ReportFolder&) = delete;
+    ReportFolder& operator=(const ReportFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+// What a child printed: its first lines and its last ones, and how many between them were left out.
+class OutputLines {
+public:
+    explicit OutputLines(std::size_t kept) : kept(kept) {}
+
+    void Add(std::string line) {
+        if (first.size() < kept) {
+            first.push_back(std::move(line));
+            return;
+        }
+        last.push_back(std::move(line));
+        if (last.size() > kept) {
+            last.pop_front();
+            ++leftOut;
+        }
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines = first;
+        if (leftOut > 0)
+            lines.push_back("... " + std::to_string(leftOut) + " lines left out ...");
+        lines.insert(lines.end(), last.begin(), last.end());
+        return lines;
+    }
+
+private:
+    std::size_t kept;
+    std::vector<std::string> first;
+    std::deque<std::string> last;
+    std::size_t leftOut = 0;
+};
+
+std::string SettingsAndJob(const ChildTask& task) {
+    nlohmann::json job = {{"kind", task.job.kind},
+                          {"parameters", nlohmann::json::parse(task.job.parameters)},
+                          {"settings", SettingsToJson(task.settings)}};
+    return job.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Seconds(std::chrono::milliseconds limit) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::chrono::duration<double>(limit).count());
+    return text;
+}
+
+// The ring in a child's shared memory.
+std::span<std::byte> RingIn(std::span<std::byte> shared) {
+    std::uint64_t length = 0;
+    std::memcpy(&length, shared.data(), sizeof length);
+    return shared.subspan(RingPlace(length), LineRing::Bytes());
+}
+
+// A child running one task, as its parent sees it.
+class Child {
+public:
+    explicit Child(const ChildTask& task)
+        : limits(task.limits), onUnit(task.onUnit), output(task.limits.keptLines),
+          process(StartOf(task, reports.path)), ring(RingIn(process.Shared())) {
+        started = unitStarted = Clock::now();
+    }
+
+    Platform::ChildProcess& Process() { return process; }
+
+    // Reads what is waiting in either pipe.
+    void Pump() {
+        process.ReadMessages(messages);
+        TakeLines(messages, [this](const std::string& line) {
+            if (!line.empty())
+                Handle(line[0], Unescape(line.substr(1)));
+        });
+        process.ReadOutput(printed);
+        TakeLines(printed, [this](std::string line) { output.Add(std::move(line)); });
+    }
+
+    bool HasEnded() { return process.HasEnded(); }
+
+    Clock::time_point Deadline() const { return unitStarted + UnitLimit(); }
+
+    void KillForTimeout() {
+        timedOut = true;
+        process.End();
+    }
+
+    // Once the child has ended (or was killed): how.
+    ChildEnd Finish() {
+        Pump();
+        const Platform::ChildExit exit = process.Reap();
+        Pump();
+        if (!printed.empty())
+            output.Add(std::move(printed));
+        ChildEnd end;
+        end.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        end.peakKiB = exit.peakKiB;
+        end.unit = unit;
+        end.notes = std::move(notes);
+        end.lastLines = ring.Last(limits.keptLines);
+        end.output = output.Lines();
+        end.sanitizerReport = ReadSanitizerReport(reports.path);
+        Judge(exit, end);
+        return end;
+    }
+
+private:
+    static Platform::ChildStart StartOf(const ChildTask& task, const std::filesystem::path& reports);
+
+    std::chrono::milliseconds UnitLimit() const {
+        return unitWaitsForChild ? limits.ForUnitWaitingForChild() : limits.unit;
+    }
+
+    void Handle(char tag, const std::string& text) {
+        if (tag == UnitTag || tag == WaitingUnitTag) {
+            unit = text;
+            unitWaitsForChild = tag == WaitingUnitTag;
+            unitStarted = Clock::now();
+            if (onUnit)
+                onUnit(unit);
+        } else if (tag == ResultTag) {
+            result = text;
+        } else if (tag == NoteTag) {
+            notes.push_back(text);
+        } else if (tag == ExitingTag) {
+            calledExit = true;
+        }
+    }
+
+    void Judge(const Platform::ChildExit& exit, ChildEnd& end) const {
+        const std::string during = unit.empty() ? "" : " during " + unit;
+        if (timedOut) {
+            end.kind = ChildEnd::Kind::TimedOut;
+            end.why = "no progress within " + Seconds(UnitLimit()) + " s" + during;
+            return;
+        }
+        if (!end.sanitizerReport.empty()) {
+            end.kind = ChildEnd::Kind::Crashed;
+            end.why = "a sanitizer report" + during + ": " + ReportErrorLine(end.sanitizerReport);
+            return;
+        }
+        if (!exit.abnormal && exit.code == 0 && result) {
+            end.kind = ChildEnd::Kind::Finished;
+            end.result = *result;
+            return;
+        }
+        end.kind = ChildEnd::Kind::Crashed;
+        if (exit.abnormal) {
+            end.signal = exit.code;
+            end.why = "killed by " + exit.Describe() + during;
+        } else if (calledExit) {
+            end.why = "the module ended the process with exit(" + std::to_string(exit.code) + ")" + during;
+        } else {
+            end.why = "the process ended with " + exit.Describe() + during + " before the check had finished";
+        }
+    }
+
+    ChildLimits limits;
+    std::function<void(const std::string&)> onUnit;
+    ReportFolder reports;
+    OutputLines output;
+    Platform::ChildProcess process;
+    LineRing ring;
+    std::string messages;
+    std::string printed;
+    std::vector<std::string> notes;
+    std::optional<std::string> result;
+    std::string unit;
+    bool unitWaitsForChild = false;
+    bool timedOut = false;
+    bool calledExit = false;
+    Clock::time_point started;
+    Clock::time_point unitStarted;
+};
+
+Platform::ChildStart Child::StartOf(const ChildTask& task, const std::filesystem::path& reports) {
+    const std::string job = SettingsAndJob(task);
+    const std::uint64_t length = job.size();
+    Platform::ChildStart start;
+    start.program = task.settings.program.empty() ? Platform::ThisProgram() : task.settings.program;
+    start.arguments = {ChildFlag};
+    start.environment = SanitizerReportEnvironment(reports / "report");
+
+    start.sharedStart.assign(reinterpret_cast<const char*>(&length), sizeof length);
+    start.sharedStart += job;
+    start.sharedBytes = RingPlace(length) + LineRing::Bytes();
+    std::cout.flush();
+    std::cerr.flush();
+    return start;
 }
 
 } // namespace
-
-std::string SignalName(int signal) {
-    if (const char* abbreviation = sigabbrev_np(signal))
-        return std::string("SIG") + abbreviation;
-    return "signal " + std::to_string(signal);
-}
 
 // ----- The child's side
 
@@ -186,167 +310,12 @@ void Channel::Result(const std::string& payload) {
     Send(ResultTag, payload);
 }
 
+void Channel::Exiting() {
+    Send(ExitingTag, "");
+}
+
 void Channel::Send(char tag, const std::string& text) {
-    WriteAll(fd, tag + Escape(text) + "\n");
-}
-
-// ----- The parent's side
-
-ChildProcess::ChildProcess(const Body& body, ChildLimits limits, UnitListener onUnit)
-    : limits(limits), onUnit(std::move(onUnit)), ring(std::make_unique<LineRing>()) {
-    int messages[2];
-    int printed[2];
-    if (pipe(messages) != 0)
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-    if (pipe(printed) != 0) {
-        close(messages[0]);
-        close(messages[1]);
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-    }
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    pid = fork();
-    if (pid < 0) {
-        for (const int fd : {messages[0], messages[1], printed[0], printed[1]})
-            close(fd);
-        throw std::runtime_error(std::string("cannot start a child process: ") + std::strerror(errno));
-    }
-    if (pid == 0) {
-        close(messages[0]);
-        close(printed[0]);
-        RunChild(body, messages[1], printed[1], *ring, parent);
-    }
-    close(messages[1]);
-    close(printed[1]);
-    messageFd = messages[0];
-    outputFd = printed[0];
-    SetNonBlocking(messageFd);
-    SetNonBlocking(outputFd);
-    started = unitStarted = Clock::now();
-}
-
-ChildProcess::~ChildProcess() {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    CloseFd(messageFd);
-    CloseFd(outputFd);
-}
-
-void ChildProcess::Pump() {
-    ReadMessages();
-    ReadOutput();
-}
-
-void ChildProcess::ReadMessages() {
-    if (messageFd < 0)
-        return;
-    const bool open = ReadAvailable(messageFd, messageBuffer);
-    TakeLines(messageBuffer, [this](std::string line) {
-        if (!line.empty())
-            Handle(line[0], Unescape(line.substr(1)));
-    });
-    if (!open)
-        CloseFd(messageFd);
-}
-
-void ChildProcess::Handle(char tag, const std::string& text) {
-    if (tag == UnitTag || tag == WaitingUnitTag) {
-        unit = text;
-        unitWaitsForChild = tag == WaitingUnitTag;
-        unitStarted = Clock::now();
-        if (onUnit)
-            onUnit(unit);
-    } else if (tag == ResultTag) {
-        result = text;
-    } else if (tag == NoteTag) {
-        notes.push_back(text);
-    }
-}
-
-void ChildProcess::ReadOutput() {
-    if (outputFd < 0)
-        return;
-    const bool open = ReadAvailable(outputFd, outputBuffer);
-    TakeLines(outputBuffer, [this](std::string line) {
-        // A sanitizer's first line is kept however much follows it: it is what the report shows.
-        if (IsSanitizerReport(line) && std::none_of(output.begin(), output.end(), IsSanitizerReport))
-            output.insert(output.begin(), line);
-        else
-            output.push_back(std::move(line));
-        if (output.size() > 4 * limits.keptLines)
-            output.erase(output.begin() + (IsSanitizerReport(output.front()) ? 1 : 0));
-    });
-    if (!open) {
-        if (!outputBuffer.empty())
-            output.push_back(outputBuffer);
-        outputBuffer.clear();
-        CloseFd(outputFd);
-    }
-}
-
-Clock::time_point ChildProcess::Deadline() const {
-    return unitStarted + (unitWaitsForChild ? limits.ForUnitWaitingForChild() : limits.unit);
-}
-
-void ChildProcess::KillForTimeout() {
-    timedOut = true;
-    if (pid > 0)
-        kill(pid, SIGKILL);
-    CloseFd(messageFd);
-    CloseFd(outputFd);
-}
-
-ChildEnd ChildProcess::Finish() {
-    Pump();
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-    CloseFd(messageFd);
-    CloseFd(outputFd);
-
-    ChildEnd end;
-    end.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    end.peakKiB = usage.ru_maxrss;
-    end.unit = unit;
-    end.notes = std::move(notes);
-    end.lastLines = ring->Last(limits.keptLines);
-    const auto report = std::find_if(output.begin(), output.end(), IsSanitizerReport);
-    if (output.size() > limits.keptLines)
-        output.erase(output.begin(), output.end() - static_cast<std::ptrdiff_t>(limits.keptLines));
-    end.output = output;
-    const std::string during = unit.empty() ? "" : " during " + unit;
-    if (timedOut) {
-        end.kind = ChildEnd::Kind::TimedOut;
-        const auto seconds =
-            std::chrono::duration<double>(unitWaitsForChild ? limits.ForUnitWaitingForChild() : limits.unit)
-                .count();
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%g", seconds);
-        end.why = std::string("no progress within ") + limit + " s" + during;
-    } else if (report != output.end() || (!end.output.empty() && IsSanitizerReport(end.output.front()))) {
-        end.kind = ChildEnd::Kind::Crashed;
-        end.why =
-            "a sanitizer report" + during + ": " + (report != output.end() ? *report : end.output.front());
-    } else if (WIFSIGNALED(status)) {
-        end.kind = ChildEnd::Kind::Crashed;
-        end.signal = WTERMSIG(status);
-        end.why = "killed by " + SignalName(end.signal) + during;
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && result) {
-        end.kind = ChildEnd::Kind::Finished;
-        end.result = *result;
-    } else {
-        end.kind = ChildEnd::Kind::Crashed;
-        end.why = "the process ended with exit code " +
-                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + during +
-                  " before the check had finished";
-    }
-    return end;
+    link.Send(tag + Escape(text) + "\n");
 }
 
 // ----- Waiting for children
@@ -355,21 +324,20 @@ namespace {
 
 struct Running {
     std::size_t task;
-    std::unique_ptr<ChildProcess> child;
+    std::unique_ptr<Child> child;
 };
 
-// Waits until one of the children has something to read or the nearest deadline passes.
+// Waits until one of the children has something to read or has ended, or the nearest deadline passes.
 void WaitForAny(const std::vector<Running>& running) {
-    std::vector<pollfd> fds;
+    std::vector<Platform::ChildProcess*> processes;
     Clock::time_point nearest = Clock::time_point::max();
     for (const Running& each : running) {
-        for (const int fd : {each.child->MessageFd(), each.child->OutputFd()})
-            if (fd >= 0)
-                fds.push_back(pollfd{fd, POLLIN, 0});
+        processes.push_back(&each.child->Process());
         nearest = std::min(nearest, each.child->Deadline());
     }
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - Clock::now()).count();
-    poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait + 1, 0, 1000)));
+    Platform::ChildProcess::WaitForAny(processes,
+                                       std::chrono::milliseconds(std::clamp<long long>(wait + 1, 0, 1000)));
 }
 
 } // namespace
@@ -383,18 +351,19 @@ void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
     while (next < tasks.size() || !running.empty()) {
         while (next < tasks.size() && running.size() < jobs) {
             started(next);
-            const ChildTask& task = tasks[next];
-            running.push_back(
-                Running{next, std::make_unique<ChildProcess>(task.body, task.limits, task.onUnit)});
+            running.push_back(Running{next, std::make_unique<Child>(tasks[next])});
             ++next;
         }
         WaitForAny(running);
         for (auto each = running.begin(); each != running.end();) {
-            each->child->Pump();
-            if (!each->child->Ended() && Clock::now() > each->child->Deadline())
-                each->child->KillForTimeout();
-            if (each->child->Ended()) {
-                ChildEnd end = each->child->Finish();
+            Child& child = *each->child;
+            child.Pump();
+            const bool gone = child.HasEnded();
+            const bool overran = !gone && Clock::now() > child.Deadline();
+            if (overran)
+                child.KillForTimeout();
+            if (gone || overran) {
+                ChildEnd end = child.Finish();
                 const std::size_t task = each->task;
                 each = running.erase(each);
                 ended(task, std::move(end));
@@ -405,12 +374,70 @@ void RunAllIsolated(const std::vector<ChildTask>& tasks, std::size_t jobs,
     }
 }
 
-ChildEnd RunIsolated(const ChildProcess::Body& body, ChildLimits limits, ChildProcess::UnitListener onUnit) {
+ChildEnd RunIsolated(const ChildTask& task) {
     std::optional<ChildEnd> result;
     RunAllIsolated(
-        {ChildTask{body, limits, std::move(onUnit)}}, 1, [](std::size_t) {},
-        [&](std::size_t, ChildEnd end) { result = std::move(end); });
+        {task}, 1, [](std::size_t) {}, [&](std::size_t, ChildEnd end) { result = std::move(end); });
     return std::move(*result);
+}
+
+// ----- The child
+
+namespace {
+
+// The channel of this child, for the exit handler: a module that calls exit() ends the process through it.
+Channel*& ExitingChannel() {
+    static Channel* channel = nullptr;
+    return channel;
+}
+
+void TellParentOfExit() {
+    if (Channel* channel = ExitingChannel())
+        channel->Exiting();
+}
+
+// The job its parent gave the child, from the shared memory.
+nlohmann::json JobIn(std::span<const std::byte> shared) {
+    std::uint64_t length = 0;
+    if (shared.size() < sizeof length)
+        throw std::runtime_error("the shared memory holds no job");
+    std::memcpy(&length, shared.data(), sizeof length);
+    if (length > shared.size() - sizeof length)
+        throw std::runtime_error("the shared memory holds a job cut short");
+    return nlohmann::json::parse(std::string_view(
+        reinterpret_cast<const char*>(shared.data()) + sizeof length, static_cast<std::size_t>(length)));
+}
+
+} // namespace
+
+void RunAsChild(const std::string& link) {
+    int status = 0;
+    std::optional<Platform::ParentLink> parent;
+    try {
+        parent.emplace(link);
+        const nlohmann::json job = JobIn(parent->Shared());
+        LineRing ring(RingIn(parent->Shared()));
+        Channel channel(*parent, ring);
+        ExitingChannel() = &channel;
+        std::atexit(&TellParentOfExit);
+        const Settings settings = SettingsFromJson(job.at("settings"));
+        const JobDefinition& definition = FindJob(job.at("kind").get<std::string>());
+        CheckContext context(settings, channel);
+        channel.Result(definition.run(context, job.at("parameters")));
+        ExitingChannel() = nullptr;
+    } catch (const std::exception& error) {
+        ExitingChannel() = nullptr;
+        std::fprintf(stderr, "the validator's check stopped: %s\n", error.what());
+        status = 3;
+    } catch (...) {
+        ExitingChannel() = nullptr;
+        std::fprintf(stderr, "the validator's check stopped\n");
+        status = 3;
+    }
+    std::fflush(nullptr);
+    if (parent)
+        parent->EndOwnTree();
+    Platform::ParentLink::Leave(status);
 }
 
 } // namespace Validate

@@ -2,6 +2,8 @@
 // check, an error element for one that crashed or timed out, a skipped element with its reason.
 #include "Validate/Reports.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -94,6 +96,10 @@ void AddCase(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& suite, const
 
 } // namespace
 
+std::optional<std::string> JUnitReportMissing() {
+    return std::nullopt;
+}
+
 void WriteJUnitReport(const Report& report, const std::filesystem::path& file) {
     tinyxml2::XMLDocument document;
     document.InsertEndChild(document.NewDeclaration());
@@ -101,8 +107,8 @@ void WriteJUnitReport(const Report& report, const std::filesystem::path& file) {
     document.InsertEndChild(suites);
     tinyxml2::XMLElement* suite = suites->InsertNewChildElement("testsuite");
     const std::size_t errors = report.Count(Verdict::Crashed) + report.Count(Verdict::TimedOut);
-    suite->SetAttribute("name",
-                        ("qmr-host validate " + XmlSafe(report.settings.module.filename().string())).c_str());
+    suite->SetAttribute(
+        "name", ("qmr-host validate " + XmlSafe(Bench::Utf8(report.settings.module.filename()))).c_str());
     suite->SetAttribute("tests", static_cast<unsigned>(report.checks.size()));
     suite->SetAttribute("failures", static_cast<unsigned>(report.Count(Verdict::Failed)));
     suite->SetAttribute("errors", static_cast<unsigned>(errors));
@@ -114,13 +120,13 @@ void WriteJUnitReport(const Report& report, const std::filesystem::path& file) {
         element->SetAttribute("name", name);
         element->SetAttribute("value", XmlSafe(value).c_str());
     };
-    property("module", report.settings.module.string());
+    property("module", Bench::Utf8(report.settings.module));
     property("level", std::to_string(report.settings.level));
     property("seed", std::to_string(report.settings.seed));
     for (const CheckResult& check : report.checks)
         AddCase(document, *suite, check);
     if (document.SaveFile(file.c_str()) != tinyxml2::XML_SUCCESS)
-        throw std::runtime_error("cannot write the JUnit report to " + file.string());
+        throw std::runtime_error("cannot write the JUnit report to " + Bench::Utf8(file));
 }
 
 } // namespace Validate

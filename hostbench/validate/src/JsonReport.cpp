@@ -1,5 +1,7 @@
 #include "Validate/Reports.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -36,7 +38,7 @@ void WriteJsonReport(const Report& report, const std::filesystem::path& file) {
     nlohmann::json checks = nlohmann::json::array();
     for (const CheckResult& check : report.checks)
         checks.push_back(CheckJson(check));
-    const nlohmann::json json = {{"module", report.settings.module.string()},
+    const nlohmann::json json = {{"module", Bench::Utf8(report.settings.module)},
                                  {"level", report.settings.level},
                                  {"seed", report.settings.seed},
                                  {"jobs", report.jobs},
@@ -52,10 +54,10 @@ void WriteJsonReport(const Report& report, const std::filesystem::path& file) {
                                  {"checks", checks}};
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     if (!out)
-        throw std::runtime_error("cannot write the report to " + file.string());
+        throw std::runtime_error("cannot write the report to " + Bench::Utf8(file));
     out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     if (!out)
-        throw std::runtime_error("cannot write the report to " + file.string());
+        throw std::runtime_error("cannot write the report to " + Bench::Utf8(file));
 }
 
 } // namespace Validate

@@ -1,7 +1,5 @@
 #include "LineRing.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -20,16 +18,14 @@ struct LineRing::Shared {
     char bytes[RingBytes];
 };
 
-LineRing::LineRing() {
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        throw std::runtime_error("cannot map memory to share with a child process");
-    shared = static_cast<Shared*>(memory);
-    shared->written = 0;
+std::size_t LineRing::Bytes() {
+    return sizeof(Shared);
 }
 
-LineRing::~LineRing() {
-    munmap(shared, sizeof(Shared));
+LineRing::LineRing(std::span<std::byte> memory) {
+    if (memory.size() < sizeof(Shared))
+        throw std::runtime_error("too little shared memory for the transcript's ring");
+    shared = reinterpret_cast<Shared*>(memory.data());
 }
 
 void LineRing::Append(const std::string& line) noexcept {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@ namespace Validate {
 
 class LineRing {
 public:
-    // Maps the shared memory; throws std::runtime_error when it cannot.
-    LineRing();
-    ~LineRing();
+    // The bytes a ring takes of the shared memory.
+    static std::size_t Bytes();
+
+    // A ring in `memory` (at least Bytes() long, aligned for 64-bit values), as it is there: zero-filled
+    // memory is an empty ring.
+    explicit LineRing(std::span<std::byte> memory);
     LineRing(const LineRing&) = delete;
     LineRing& operator=(const LineRing&) = delete;
 

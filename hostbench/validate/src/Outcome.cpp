@@ -66,6 +66,7 @@ std::string ToPayload(const Outcome& outcome) {
                            {"detail", outcome.detail},
                            {"lastLines", outcome.lastLines},
                            {"output", outcome.output},
+                           {"sanitizerReport", outcome.sanitizerReport},
                            {"signal", outcome.signal},
                            {"childrenPeakKiB", outcome.childrenPeakKiB}};
     if (outcome.replay) {
@@ -88,6 +89,7 @@ Outcome FromPayload(const std::string& payload) {
         outcome.detail = json.at("detail").get<std::string>();
         outcome.lastLines = json.at("lastLines").get<std::vector<std::string>>();
         outcome.output = json.at("output").get<std::vector<std::string>>();
+        outcome.sanitizerReport = json.at("sanitizerReport").get<std::vector<std::string>>();
         outcome.signal = json.at("signal").get<int>();
         outcome.childrenPeakKiB = json.at("childrenPeakKiB").get<long>();
         if (json.contains("replay")) {

@@ -1,6 +1,8 @@
 // The summary table and the progress lines.
 #include "Validate/Reports.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -79,7 +81,7 @@ void Explain(std::ostringstream& text, const CheckResult& check) {
 
 std::string RunHeading(const RunOptions& options, std::size_t checkCount) {
     const Settings& settings = options.settings;
-    return "qmr-host validate " + settings.module.string() + ": level " + std::to_string(settings.level) +
+    return "qmr-host validate " + Bench::Utf8(settings.module) + ": level " + std::to_string(settings.level) +
            ", seed " + std::to_string(settings.seed) + ", " + std::to_string(checkCount) +
            (checkCount == 1 ? " check, " : " checks, ") + std::to_string(options.jobs) + " at a time\n";
 }

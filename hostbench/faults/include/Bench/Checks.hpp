@@ -7,21 +7,20 @@
 // nothing inside DescribeAddOn, nothing once ReleaseAddOn has returned, and nothing from any thread but the
 // host's.
 //
-// Process-wide state: across each call into it, the module must leave the locale (setlocale(LC_ALL,
-// nullptr)), every signal's disposition (sigaction) and the environment (environ) as it found them.
+// Process-wide state: across each call into it, the module must leave it as it found it (ProcessState in
+// <Bench/ProcessState.hpp>).
 #pragma once
 
 #include <Bench/Operation.hpp>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Bench {
 
 enum class Phase {
     NotLoaded,    // no module
-    Loading,      // dlopen: the module's static initialisation runs
+    Loading,      // the library loaded: the module's static initialisation runs
     Loaded,       // exports fetched; the service table not yet handed over
     HandedOver,   // the table handed over; Initialize not yet returned
     Describing,   // inside DescribeAddOn
@@ -30,7 +29,7 @@ enum class Phase {
     Running,      // Initialize returned; ReleaseAddOn not yet called
     Releasing,    // inside ReleaseAddOn
     Released,     // ReleaseAddOn returned
-    Unloading,    // dlclose: the module's static destruction runs
+    Unloading,    // the library unloaded: the module's static destruction runs
 };
 
 // "before the service table was handed over", "inside Initialize", "while running", ...
@@ -39,28 +38,5 @@ const char* PhaseName(Phase phase);
 // Nothing when the host accepts `operation` in `phase`; otherwise the rule it breaks: "allowed only inside
 // RegisterInterface".
 std::optional<std::string> PhaseRefusal(Operation operation, Phase phase);
-
-// A snapshot of the process-wide state that a module must leave alone.
-class ProcessState {
-public:
-    static ProcessState Capture();
-
-    // Nothing when equal; otherwise what differs, in one line: `the locale changed from "C" to
-    // "de_DE.UTF-8"`, "the handler of signal 2 (SIGINT) changed", `the environment changed: +QMR_X=1`.
-    std::optional<std::string> DifferenceFrom(const ProcessState& before) const;
-
-private:
-    struct Disposition {
-        int result = 0; // sigaction's result for this signal (-1 for those it refuses)
-        void* handler = nullptr;
-        int flags = 0;
-        std::vector<int> blocked; // the signals in sa_mask
-        bool operator==(const Disposition&) const = default;
-    };
-
-    std::string locale;
-    std::vector<Disposition> signals;     // index = signal number
-    std::vector<std::string> environment; // sorted
-};
 
 } // namespace Bench

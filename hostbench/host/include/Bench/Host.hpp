@@ -12,7 +12,7 @@
 // returned):
 //   Open(path)           OpenLibrary, FetchEntryTable, stamp check; throws ModuleError (the module is
 //   dropped)
-//     OpenLibrary(path)  dlopen and both exports (the module's static initialisation runs)
+//     OpenLibrary(path)  the library loaded and both exports (the module's static initialisation runs)
 //     FetchEntryTable()  GetExportedFuncAddrs into a table the host filled with a byte of its choice
 //   HandOver()           SetImportedFuncAddrs with the table (slots taken out by RemoveService emptied)
 //   Describe()           DescribeAddOn
@@ -20,7 +20,7 @@
 //   Initialize()         Initialize: handlers, event subscription, modeless windows; then running
 // and at the end:
 //   Release()            ReleaseAddOn; afterwards the host forgets the module's menus, handlers and windows
-//   Unload()             dlclose (the module's static destruction; done by the destructor too)
+//   Unload()             the library unloaded (the module's static destruction; done by the destructor too)
 // The steps may be called in any order, so that a test can call an entry point too early, twice or after
 // the release; the module's answer is what it is. An entry point is called only from an entry table that
 // GetExportedFuncAddrs filled with the host's stamps and four entries (else Bench::Error): the host never

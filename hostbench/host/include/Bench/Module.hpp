@@ -1,9 +1,11 @@
-// The module file as the host loads it: dlopen(RTLD_NOW | RTLD_LOCAL), then the two exports by name.
+// The module file as the host loads it: as a dynamic library (<Bench/DynamicLibrary.hpp>), then the two
+// exports by name.
 //
 // Failures are one ModuleError each, whose text is the one line the CLI prints:
 //   cannot load module "x.apx": no such file
 //   cannot load module "notes.txt": not a loadable module (… invalid ELF header)
 //   cannot load module "x.apx": the file is cut short or damaged: segment 0 ends at byte 13552, beyond …
+//   cannot load module "x.apx": not a loadable module (a 32-bit module (PE32): …)      (Windows)
 //   module "x.apx" does not export SetImportedFuncAddrs
 //   module "x.apx" has interface stamp 0x00000001, the host needs 0x001B0001
 //   module "x.apx" has build stamp 26000, the host needs 27000
@@ -11,27 +13,22 @@
 #pragma once
 
 #include <ACAPI/ACAPI.hpp>
-#include <Bench/Error.hpp>
+#include <Bench/DynamicLibrary.hpp>
+#include <Bench/ModuleFile.hpp>
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace Bench {
-
-class ModuleError : public Error {
-public:
-    using Error::Error;
-};
 
 class ModuleLibrary {
 public:
     // Loads the file and finds both exports; throws ModuleError. The module's static initialisation runs
     // here.
     static std::unique_ptr<ModuleLibrary> Open(const std::filesystem::path& path);
-    // dlclose: the module's static destruction runs here.
+    // Unloads: the module's static destruction runs here.
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
@@ -45,10 +42,10 @@ public:
     void CheckEntryTable(const API_EntryTable& table) const;
 
 private:
-    ModuleLibrary(std::filesystem::path path, void* handle);
+    explicit ModuleLibrary(const std::filesystem::path& path);
 
     std::filesystem::path path;
-    void* handle;
+    DynamicLibrary loaded;
     API_GetExportedFuncAddrsProc* getExported = nullptr;
     API_SetImportedFuncAddrsProc* setImported = nullptr;
 };
@@ -57,13 +54,5 @@ private:
 // table that the host had filled with the byte `pattern`: "interfaceStamp 0x001B0001", "describeAddOn set"
 // (or "null", or "left as the host filled it"), ..., "reserved: 76 bytes, all 0".
 std::vector<std::string> DescribeEntryTable(const API_EntryTable& table, UInt8 pattern);
-
-// Why the host would not map the ELF file at `path`: its headers or segments reach past its end (a file cut
-// short, which the loader would map and then fault on). Nothing when the file is sound or not ELF at all.
-std::optional<std::string> ModuleFileProblem(const std::filesystem::path& path);
-
-// The names the module file's dynamic symbol table defines for other modules to bind to (what `nm -D
-// --defined-only` lists), sorted. Reads the file; throws ModuleError for a file that is no ELF file.
-std::vector<std::string> ModuleExports(const std::filesystem::path& path);
 
 } // namespace Bench

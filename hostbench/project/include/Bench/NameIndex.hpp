@@ -1,13 +1,13 @@
-// Attribute names to their indices without regard to case: two names are one when their full Unicode case
-// foldings are equal, as GS::UniString::IsEqualIgnoringCase compares them. A map ordered by the foldings, so
-// that a project finds a name among many without comparing it with each.
+// Attribute names to their indices without regard to case: two names are one when their case foldings
+// (Bench::FoldCase) are equal, as GS::UniString::IsEqualIgnoringCase compares them on the same system. A map
+// keyed by the foldings, so that a project finds a name among many without comparing it with each.
 #pragma once
 
 #include <ACAPI/ACAPI.hpp>
 #include <GSRoot/UniString.hpp>
 
 #include <map>
-#include <string_view>
+#include <string>
 
 namespace Bench {
 
@@ -21,12 +21,9 @@ public:
     void Remove(const GS::UniString& name, API_AttributeIndex index);
 
 private:
-    // Orders names by their case foldings, code point by code point.
-    struct FoldedLess {
-        bool operator()(const GS::UniString& a, const GS::UniString& b) const;
-    };
+    static std::u16string KeyOf(const GS::UniString& name);
 
-    std::map<GS::UniString, API_AttributeIndex, FoldedLess> indices;
+    std::map<std::u16string, API_AttributeIndex> indices;
 };
 
 } // namespace Bench

@@ -24,6 +24,16 @@ namespace Validate {
 // it, so that each fault of the module shows in the one check that looks for it.
 Bench::HostOptions CheckHostOptions();
 
+class CheckContext;
+
+// Ends a check's host as a unit of work of its own: whatever the module does at the release and the unload
+// that the host's end brings is named as that, not as the unit before.
+struct HostEnd {
+    CheckContext* context = nullptr;
+    void operator()(Bench::Host* host) const;
+};
+using HostHandle = std::unique_ptr<Bench::Host, HostEnd>;
+
 class CheckContext {
 public:
     CheckContext(const Settings& settings, Channel& channel);
@@ -38,18 +48,19 @@ public:
     void Unit(const std::string& what);
 
     // A fresh host on `project`, its transcript going to the parent. One host at a time.
-    std::unique_ptr<Bench::Host> MakeHost(Bench::Project project,
-                                          Bench::HostOptions options = CheckHostOptions());
-    std::unique_ptr<Bench::Host> MakeHost() { return MakeHost(Bench::Project()); }
+    HostHandle MakeHost(Bench::Project project, Bench::HostOptions options = CheckHostOptions());
+    HostHandle MakeHost() { return MakeHost(Bench::Project()); }
 
     // The last transcript lines of this check.
     std::vector<std::string> RecentLines(std::size_t count = 20) const;
 
-    // Runs `body` in a child of this process with a context of its own, under the unit limit, telling the
-    // parent of it as unit `unit`. The body returns the child's result.
-    ChildEnd Isolate(const std::string& unit, const std::function<std::string(CheckContext&)>& body);
+    // Runs `job` in a child of this process with a context of its own, under the unit limit, telling the
+    // parent of it as unit `unit`.
+    ChildEnd Isolate(const std::string& unit, const ChildJob& job);
 
     Channel& GetChannel() { return channel; }
+    // The peak resident memory of the largest child Isolate ran.
+    long ChildrenPeakKiB() const { return childrenPeakKiB; }
 
 private:
     class TranscriptToChannel;
@@ -57,14 +68,15 @@ private:
     const Settings& settings;
     Channel& channel;
     std::unique_ptr<TranscriptToChannel> listener;
+    long childrenPeakKiB = 0;
 };
 
 struct CheckDefinition {
     std::string_view name;   // "group.name": "lifecycle.cycles"
     std::string_view proves; // one sentence: what passing it shows
     int level = 1;           // the lowest level that runs it
-    // Needs a module that loads cleanly to prove anything: without one it is skipped, and the check whose
-    // business the loading is reports why.
+    // Needs a module that loads cleanly to prove anything: when loading.steps fails, it is skipped, and
+    // loading.steps says why.
     bool needsCleanLoad = true;
     Outcome (*run)(CheckContext& context) = nullptr;
 
@@ -72,12 +84,15 @@ struct CheckDefinition {
     std::string_view Group() const { return name.substr(0, name.find('.')); }
 };
 
-// Loads the module into `host` as the host does. Nothing when it loaded cleanly; else why not, for a check
-// that needs a loaded module to do its own work and is skipped without one.
-std::optional<std::string> LoadCleanly(Bench::Host& host, const std::filesystem::path& module);
+// Loads the module into `host` as the host does, each step a unit of work (named after `unit` when it is
+// given). Nothing when it loaded cleanly; else why not.
+std::optional<std::string> LoadCleanly(CheckContext& context, Bench::Host& host,
+                                       const std::string& unit = "");
 
-// The check's body, skipped when it needs a module that loads cleanly and the module does not, with every
-// exception of the validator's own turned into a failure.
+// Why a check that needs a loaded module cannot go on when it did not load as loading.steps saw it load.
+Outcome NotLoadedAsBefore(const std::string& why);
+
+// The check's body, with every exception of the validator's own turned into a failure.
 Outcome RunCheckBody(const CheckDefinition& check, CheckContext& context);
 
 } // namespace Validate

@@ -31,8 +31,10 @@ struct Outcome {
     // process ended and where; skipped: why.
     std::string detail;
     std::vector<std::string> lastLines; // the transcript lines before the failure
-    std::vector<std::string> output;    // what the process printed before it crashed
-    int signal = 0;                     // the signal that ended the process
+    std::vector<std::string> output;    // what the process printed (its first and last lines)
+    // The head of a sanitizer's report: the error, the access, the first frames of each stack, the summary.
+    std::vector<std::string> sanitizerReport;
+    int signal = 0; // the signal that ended the process
     std::optional<Replay> replay;
     long childrenPeakKiB = 0; // the peak resident memory of the largest child the check ran
 

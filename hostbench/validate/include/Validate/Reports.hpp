@@ -5,6 +5,7 @@
 #include "Validate/Validator.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -34,5 +35,7 @@ std::string SummaryTable(const Report& report);
 // Both throw std::runtime_error when the file cannot be written.
 void WriteJsonReport(const Report& report, const std::filesystem::path& file);
 void WriteJUnitReport(const Report& report, const std::filesystem::path& file);
+// Nothing when this build writes JUnit reports; else why not: "not in this build: ...".
+std::optional<std::string> JUnitReportMissing();
 
 } // namespace Validate

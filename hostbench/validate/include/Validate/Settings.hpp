@@ -25,6 +25,8 @@ struct Settings {
     std::chrono::milliseconds unitLimit{10000};
     // Where a random session's shortest replay is written; empty: the current directory.
     std::filesystem::path replayDirectory;
+    // The program each check's child process runs (`qmr-host`, with the hidden flag); empty: this program.
+    std::filesystem::path program;
 };
 
 struct RunOptions {

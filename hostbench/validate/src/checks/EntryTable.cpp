@@ -1,10 +1,11 @@
 #include "EntryTable.hpp"
 
-#include <dlfcn.h>
+#include <Bench/DynamicLibrary.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace Validate {
 
@@ -12,11 +13,9 @@ namespace {
 
 // Whether `address` lies in the file `module` (by the dynamic loader's own account).
 bool InModule(const void* address, const std::filesystem::path& module) {
-    Dl_info info{};
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
-        return false;
+    const auto file = Bench::DynamicLibrary::FileHolding(address);
     std::error_code error;
-    return std::filesystem::equivalent(info.dli_fname, module, error);
+    return file && std::filesystem::equivalent(*file, module, error);
 }
 
 std::string Byte(UInt8 value) {
@@ -59,11 +58,15 @@ std::optional<std::string> WrongInEntryTable(const API_EntryTable& table, const 
 }
 
 std::optional<std::string> WrittenBeyondEntryTable(const std::filesystem::path& module) {
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return std::string("the loaded module cannot be found again: ") + dlerror();
-    auto* fill = reinterpret_cast<API_GetExportedFuncAddrsProc*>(dlsym(handle, API_GetExportedFuncAddrsName));
-    dlclose(handle);
+    // The module is loaded: this takes one more handle to it, and the same code.
+    std::unique_ptr<Bench::DynamicLibrary> library;
+    try {
+        library = std::make_unique<Bench::DynamicLibrary>(module);
+    } catch (const Bench::LibraryError& error) {
+        return std::string("the loaded module cannot be found again: ") + error.what();
+    }
+    auto* fill =
+        reinterpret_cast<API_GetExportedFuncAddrsProc*>(library->Symbol(API_GetExportedFuncAddrsName));
     if (fill == nullptr)
         return std::string("the module has no GetExportedFuncAddrs");
     constexpr std::size_t Guard = 64;

@@ -33,6 +33,7 @@ Act HostAct(std::string line) {
 // One fault: how to arm it before the session, how to tell whether it is still to come, and its line in a
 // script; or the lines that arm it and release the module after the session's acts.
 struct FaultPoint {
+    nlohmann::json spec; // what makes it again in a child (PointFrom)
     std::string name;    // "HostModifyAttribute, call 2"
     std::string armLine; // "fault HostModifyAttribute -2130313214 after 1"; "" when armed by closingLines
     std::function<void(Bench::Host&)> arm;
@@ -58,19 +59,25 @@ struct Flavour {
 constexpr Flavour DoesNothing{"", "", Bench::FaultEffect::NoWork, 0};
 constexpr Flavour DoesItsWork{" after doing its work", " work", Bench::FaultEffect::DoesItsWork, 0};
 constexpr Flavour DeliversOne{" after its first record", " deliver 1", Bench::FaultEffect::DeliversFirst, 1};
+constexpr const Flavour* Flavours[] = {&DoesNothing, &DoesItsWork, &DeliversOne};
+
+std::size_t FlavourNumber(const Flavour& flavour) {
+    return static_cast<std::size_t>(std::find(std::begin(Flavours), std::end(Flavours), &flavour) -
+                                    std::begin(Flavours));
+}
 
 // The ways each operation's calls fail in the sweep.
-std::vector<Flavour> FlavoursOf(Bench::Operation operation) {
+std::vector<const Flavour*> FlavoursOf(Bench::Operation operation) {
     switch (operation) {
     case Bench::Operation::EnumerateAttributes:
-        return {DoesNothing, DeliversOne};
+        return {&DoesNothing, &DeliversOne};
     case Bench::Operation::CreateAttribute:
     case Bench::Operation::ModifyAttribute:
     case Bench::Operation::SetCurrentLayerCombination:
     case Bench::Operation::GetCurrentLayerCombination:
-        return {DoesNothing, DoesItsWork};
+        return {&DoesNothing, &DoesItsWork};
     default:
-        return {DoesNothing};
+        return {&DoesNothing};
     }
 }
 
@@ -79,17 +86,19 @@ FaultPoint OperationPoint(Bench::Operation operation, UInt32 call, const Flavour
     rule.codes = {SweepCode};
     rule.effect = flavour.effect;
     rule.value = flavour.value;
-    return FaultPoint{std::string(Bench::OperationName(operation)) + ", call " + std::to_string(call) +
-                          flavour.name,
-                      FaultLine(operation, " call " + std::to_string(call) + flavour.scriptWord),
-                      [=](Bench::Host& host) { host.ArmFaultOnCall(operation, call, rule); },
-                      [=](const Bench::Host& host) { return host.GetFaults().IsArmed(operation); },
-                      {}};
+    return FaultPoint{
+        {{"operation", Bench::OperationName(operation)}, {"call", call}, {"flavour", FlavourNumber(flavour)}},
+        std::string(Bench::OperationName(operation)) + ", call " + std::to_string(call) + flavour.name,
+        FaultLine(operation, " call " + std::to_string(call) + flavour.scriptWord),
+        [=](Bench::Host& host) { host.ArmFaultOnCall(operation, call, rule); },
+        [=](const Bench::Host& host) { return host.GetFaults().IsArmed(operation); },
+        {}};
 }
 
 // The module released while the operation fails: ReleaseAddOn's calls come only there.
 FaultPoint ReleasePoint(Bench::Operation operation) {
-    return FaultPoint{std::string(Bench::OperationName(operation)) + " during ReleaseAddOn",
+    return FaultPoint{{{"release", Bench::OperationName(operation)}},
+                      std::string(Bench::OperationName(operation)) + " during ReleaseAddOn",
                       "",
                       nullptr,
                       nullptr,
@@ -143,7 +152,8 @@ private:
 
 FaultPoint AllocationPoint(std::size_t allocation) {
     auto fault = std::make_shared<AllocationFault>(allocation);
-    return FaultPoint{"allocation " + std::to_string(allocation),
+    return FaultPoint{{{"allocation", allocation}},
+                      "allocation " + std::to_string(allocation),
                       "fail-allocation " + std::to_string(allocation),
                       [fault](Bench::Host& host) {
                           host.GetTranscript().Add(Bench::LineKind::Fault,
@@ -153,6 +163,19 @@ FaultPoint AllocationPoint(std::size_t allocation) {
                       [fault](const Bench::Host&) { return fault->Pending(); },
                       {},
                       [fault](SessionHooks& hooks) { fault->AddTo(hooks); }};
+}
+
+// The point `spec` describes, as the sweep made it.
+FaultPoint PointFrom(const nlohmann::json& spec) {
+    if (spec.contains("allocation"))
+        return AllocationPoint(spec.at("allocation").get<std::size_t>());
+    const auto operation = [&](const char* field) {
+        return Bench::ParseOperation(spec.at(field).get<std::string>()).value();
+    };
+    if (spec.contains("release"))
+        return ReleasePoint(operation("release"));
+    return OperationPoint(operation("operation"), spec.at("call").get<UInt32>(),
+                          *Flavours[spec.at("flavour").get<std::size_t>()]);
 }
 
 // What follows the faulted session: the fault withdrawn, the module loaded afresh if the fault hit while it
@@ -239,8 +262,9 @@ bool Sweep::Play(CheckContext& context, const Profile& profile, const FaultPoint
     if (failed)
         return false;
     ++points;
-    const ChildEnd end = context.Isolate(
-        point.name + " failing", [&](CheckContext& child) { return PlayPoint(child, profile, point); });
+    const ChildEnd end =
+        context.Isolate(point.name + " failing",
+                        MakeJob("fault point", {{"profile", profile.Name()}, {"point", point.spec}}));
     if (end.kind != ChildEnd::Kind::Finished) {
         Outcome outcome;
         outcome.verdict = end.kind == ChildEnd::Kind::TimedOut ? Verdict::TimedOut : Verdict::Crashed;
@@ -280,8 +304,8 @@ Outcome OperationSweep(CheckContext& context) {
     Sweep sweep;
     std::size_t reached = 0;
     for (const Bench::Operation operation : Bench::AllOperations()) {
-        for (const Flavour& flavour : FlavoursOf(operation))
-            for (UInt32 call = 1; sweep.Play(context, *profile, OperationPoint(operation, call, flavour));
+        for (const Flavour* flavour : FlavoursOf(operation))
+            for (UInt32 call = 1; sweep.Play(context, *profile, OperationPoint(operation, call, *flavour));
                  ++call)
                 ++reached;
         sweep.Play(context, *profile, ReleasePoint(operation));
@@ -307,7 +331,17 @@ Outcome AllocationSweep(CheckContext& context) {
                         " up to " + std::to_string(allocation) + " failed in turn");
 }
 
+// In the point's own process.
+std::string PlayPointJob(CheckContext& context, const nlohmann::json& parameters) {
+    const std::unique_ptr<Profile> profile = ProfileNamed(parameters.at("profile").get<std::string>());
+    return PlayPoint(context, *profile, PointFrom(parameters.at("point")));
+}
+
 } // namespace
+
+void AddFaultJobs(std::vector<JobDefinition>& jobs) {
+    jobs.push_back(JobDefinition{"fault point", &PlayPointJob});
+}
 
 void AddFaultChecks(std::vector<CheckDefinition>& checks) {
     checks.push_back(

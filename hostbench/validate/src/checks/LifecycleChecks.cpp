@@ -45,10 +45,9 @@ constexpr int WarmUpCycles = 10;
 
 // One whole cycle in the host. Nothing, or what went wrong.
 std::optional<std::string> Cycle(CheckContext& context, Bench::Host& host, const std::string& what) {
-    context.Unit(what);
     host.GetTranscript().Clear();
-    if (auto why = LoadCleanly(host, context.GetSettings().module))
-        return what + ": " + *why;
+    if (auto why = LoadCleanly(context, host, what))
+        return why;
     return Run(context, host,
                {{what + ": a project event and a palette message", Ignoring([&] { Exercise(host); })},
                 {what + ": ReleaseAddOn", Ignoring([&] { host.Release(); })},
@@ -109,15 +108,14 @@ StepList Joined(StepList first, const StepList& then) {
 // A host that quits without releasing the module first: the module must go quietly, and load again.
 Outcome UnloadWithoutRelease(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
-    const std::filesystem::path& module = context.GetSettings().module;
-    if (const auto why = LoadCleanly(*host, module))
-        return Outcome::Skip("the module does not load cleanly: " + *why);
+    if (const auto why = LoadCleanly(context, *host))
+        return NotLoadedAsBefore(*why);
     const auto failure = Run(context, *host,
                              {{"a project event and a palette message", Ignoring([&] { Exercise(*host); })},
                               {"unloading without ReleaseAddOn", Ignoring([&] { host->Unload(); })},
                               {"loading again",
                                [&]() -> std::optional<std::string> {
-                                   if (auto why = LoadCleanly(*host, module))
+                                   if (auto why = LoadCleanly(context, *host, "loading again"))
                                        return "the module does not load again: " + *why;
                                    return std::nullopt;
                                }},
@@ -134,8 +132,8 @@ Outcome UnloadWithoutRelease(CheckContext& context) {
 Outcome EntryPointsAgain(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
     const std::filesystem::path& module = context.GetSettings().module;
-    if (const auto why = LoadCleanly(*host, module))
-        return Outcome::Skip("the module does not load cleanly: " + *why);
+    if (const auto why = LoadCleanly(context, *host))
+        return NotLoadedAsBefore(*why);
     Bench::Host& h = *host;
     const StepList twice = Joined(
         {

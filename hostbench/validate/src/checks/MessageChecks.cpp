@@ -41,8 +41,8 @@ std::optional<std::string> SendEvent(CheckContext& context, Bench::Host& host, A
 
 Outcome ProjectEvents(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
-    if (const auto why = LoadCleanly(*host, context.GetSettings().module))
-        return Outcome::Skip("the module does not load cleanly: " + *why);
+    if (const auto why = LoadCleanly(context, *host))
+        return NotLoadedAsBefore(*why);
     const WindowCloser closer(*host);
     const std::vector<API_NotifyEventID> values = EventValues();
     for (const API_NotifyEventID event : values)
@@ -100,8 +100,8 @@ std::optional<std::string> Send(CheckContext& context, Bench::Host& host, const 
 
 Outcome PaletteMessages(CheckContext& context) {
     const auto host = context.MakeHost(Bench::SampleProject());
-    if (const auto why = LoadCleanly(*host, context.GetSettings().module))
-        return Outcome::Skip("the module does not load cleanly: " + *why);
+    if (const auto why = LoadCleanly(context, *host))
+        return NotLoadedAsBefore(*why);
     if (host->ModelessWindows().empty())
         return Outcome::Skip("the module registers no modeless window");
     const WindowCloser closer(*host);

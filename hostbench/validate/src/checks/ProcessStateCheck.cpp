@@ -1,15 +1,17 @@
 // Process-wide state: the locale, the signal handlers, the environment and the floating-point mode belong to
 // the host. Across every call into the module they must be as they were.
 #include "CheckGroups.hpp"
-#include "FloatingPointMode.hpp"
 #include "Steps.hpp"
 
 #include <Bench/Events.hpp>
+#include <Bench/FloatingPointMode.hpp>
 #include <Bench/ProjectFile.hpp>
 
 namespace Validate {
 
 namespace {
+
+using Bench::FloatingPointMode;
 
 // A step with the floating-point mode compared around it, beside the host's own comparisons.
 std::optional<std::string> Compared(CheckContext& context, Bench::Host& host, const std::string& what,
@@ -50,11 +52,10 @@ Outcome ProcessState(CheckContext& context) {
     options.checkProcessState = true;
     const auto host = context.MakeHost(Bench::SampleProject(), options);
     const FloatingPointMode atStart = FloatingPointMode::Capture();
-    context.Unit("loading");
-    if (const auto why = LoadCleanly(*host, context.GetSettings().module)) {
+    if (const auto why = LoadCleanly(context, *host, "loading")) {
         if (why->find("process-wide state") != std::string::npos)
-            return FailedAt(context, "loading: " + *why);
-        return Outcome::Skip("the module does not load cleanly: " + *why);
+            return FailedAt(context, *why);
+        return NotLoadedAsBefore(*why);
     }
     if (const auto changed = FloatingPointMode::Capture().DifferenceFrom(atStart))
         return FailedAt(context, "loading left process-wide state changed: " + *changed);

@@ -6,6 +6,8 @@
 
 #include "sessions/RandomPlan.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <Bench/ProjectFile.hpp>
 
 #include <nlohmann/json.hpp>
@@ -103,20 +105,33 @@ Finding FindingOf(const ChildEnd& end) {
     return finding;
 }
 
+// In the session's process: the plan its parameters give, played.
+std::string PlaySessionJob(CheckContext& context, const nlohmann::json& parameters) {
+    const std::unique_ptr<Profile> profile = ProfileNamed(parameters.at("profile").get<std::string>());
+    std::unique_ptr<SessionPlan> plan;
+    if (parameters.contains("lines"))
+        plan = std::make_unique<ReplayPlan>(parameters.at("lines").get<std::vector<std::string>>());
+    else
+        plan = std::make_unique<RandomPlan>(parameters.at("seed").get<std::uint64_t>(),
+                                            parameters.at("steps").get<std::size_t>(),
+                                            context.GetSettings().module);
+    return Play(context, profile.get(), *plan, parameters.at("maxSteps").get<std::size_t>());
+}
+
+std::string ProfileName(const Profile* profile) {
+    return profile != nullptr ? profile->Name() : "";
+}
+
 Finding PlayInChild(CheckContext& context, const Profile* profile, const std::string& unit,
-                    const std::function<std::unique_ptr<SessionPlan>()>& makePlan, std::size_t maxSteps) {
-    const ChildEnd end = context.Isolate(unit, [&](CheckContext& child) {
-        const std::unique_ptr<SessionPlan> plan = makePlan();
-        return Play(child, profile, *plan, maxSteps);
-    });
-    return FindingOf(end);
+                    nlohmann::json parameters) {
+    parameters["profile"] = ProfileName(profile);
+    return FindingOf(context.Isolate(unit, MakeJob("session", parameters)));
 }
 
 Finding Replayed(CheckContext& context, const Profile* profile, const std::vector<std::string>& lines,
                  std::size_t attempt) {
-    return PlayInChild(
-        context, profile, "shortening the failed session, replay " + std::to_string(attempt),
-        [&lines] { return std::make_unique<ReplayPlan>(lines); }, lines.size() + 50);
+    return PlayInChild(context, profile, "shortening the failed session, replay " + std::to_string(attempt),
+                       {{"lines", lines}, {"maxSteps", lines.size() + 50}});
 }
 
 // Leaves out runs of lines for as long as the replay still shows the same fault (the load stays first). A
@@ -163,11 +178,11 @@ std::string Heading(const Finding& found, std::uint64_t seed, std::size_t sessio
 
 std::string WriteReplay(const Settings& settings, const std::string& script, std::uint64_t seed) {
     const std::filesystem::path directory = settings.replayDirectory.empty() ? "." : settings.replayDirectory;
-    const std::filesystem::path file = directory / ("qmr-validate-" + settings.module.stem().string() +
+    const std::filesystem::path file = directory / ("qmr-validate-" + Bench::Utf8(settings.module.stem()) +
                                                     "-seed" + std::to_string(seed) + ".qmr");
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     out << script;
-    return out ? std::filesystem::absolute(file).string() : "";
+    return out ? Bench::Utf8(std::filesystem::absolute(file)) : "";
 }
 
 Outcome Reported(CheckContext& context, const Finding& original, const Finding& shortest, std::uint64_t seed,
@@ -207,9 +222,8 @@ Outcome RandomSessions(CheckContext& context) {
     const std::size_t steps = settings.steps.value_or(StepCounts.At(settings.level));
     for (std::size_t session = 1; session <= sessions; ++session) {
         const std::uint64_t seed = SessionSeed(settings.seed, session);
-        const Finding found = PlayInChild(
-            context, profile.get(), "random session " + std::to_string(session),
-            [&] { return std::make_unique<RandomPlan>(seed, steps, settings.module); }, steps + 50);
+        const Finding found = PlayInChild(context, profile.get(), "random session " + std::to_string(session),
+                                          {{"seed", seed}, {"steps", steps}, {"maxSteps", steps + 50}});
         if (found.kind != Finding::Kind::None)
             return Reported(context, found, Shortened(context, profile.get(), found), seed, session);
     }
@@ -219,6 +233,10 @@ Outcome RandomSessions(CheckContext& context) {
 }
 
 } // namespace
+
+void AddRandomSessionJobs(std::vector<JobDefinition>& jobs) {
+    jobs.push_back(JobDefinition{"session", &PlaySessionJob});
+}
 
 void AddRandomSessionChecks(std::vector<CheckDefinition>& checks) {
     checks.push_back(

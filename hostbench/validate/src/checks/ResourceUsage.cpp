@@ -2,45 +2,20 @@
 
 #include <GSRoot/MemoryManager.hpp>
 
-#include <dirent.h>
-#include <malloc.h>
+#include <Bench/ProcessResources.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 namespace Validate {
-
-namespace {
-
-std::int64_t CountEntries(const char* directory) {
-    std::int64_t count = 0;
-    if (DIR* dir = opendir(directory)) {
-        while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
-std::int64_t CountLines(const char* file) {
-    std::ifstream in(file);
-    std::int64_t count = 0;
-    for (std::string line; std::getline(in, line);)
-        ++count;
-    return count;
-}
-
-} // namespace
 
 ResourceUsage ResourceUsage::Measure() {
     ResourceUsage usage;
     usage.heapBlocks = GS::MemoryManager::GetStatistics().liveAllocations;
-    usage.heapBytes = static_cast<std::int64_t>(mallinfo2().uordblks);
-    // Counting the descriptors opens one more for the directory itself, the same every time.
-    usage.openFiles = CountEntries("/proc/self/fd");
-    usage.mappedRegions = CountLines("/proc/self/maps");
-    usage.threads = CountEntries("/proc/self/task");
+    const Bench::ProcessResources resources = Bench::ProcessResources::Measure();
+    usage.heapBytes = resources.heapBytes;
+    usage.openFiles = resources.openFiles;
+    usage.mappedRegions = resources.mappedRegions;
+    usage.threads = resources.threads;
     return usage;
 }
 

@@ -1,19 +1,40 @@
 #include "SessionSupport.hpp"
 
+#include "CheckGroups.hpp"
 #include "sessions/CommandChecks.hpp"
 
 #include <Bench/ProjectFile.hpp>
 
 namespace Validate {
 
+namespace {
+
+// The name of the module's profile, "" for none.
+std::string LearnProfile(CheckContext& context, const nlohmann::json&) {
+    const auto host = context.MakeHost(Bench::SampleProject());
+    if (LoadCleanly(context, *host))
+        return std::string();
+    return ProfileNameOf(*host);
+}
+
+// Nothing when the standard session went as planned, else what went wrong.
+std::string StandardSessionWithoutFaults(CheckContext& context, const nlohmann::json& parameters) {
+    const std::unique_ptr<Profile> profile = ProfileNamed(parameters.at("profile").get<std::string>());
+    const SessionLog log = PlayStandardSession(context, *profile).log;
+    return log.failure ? "step " + std::to_string(log.failure->step) + ": " + log.failure->text
+                       : std::string();
+}
+
+} // namespace
+
+void AddSessionJobs(std::vector<JobDefinition>& jobs) {
+    jobs.push_back(JobDefinition{"profile", &LearnProfile});
+    jobs.push_back(JobDefinition{"standard session", &StandardSessionWithoutFaults});
+}
+
 std::unique_ptr<Profile> ProfileOf(CheckContext& context) {
     // In a child of its own, so that whatever the module does to the process stays out of the check.
-    const ChildEnd end = context.Isolate("loading the module to learn what it is", [](CheckContext& child) {
-        const auto host = child.MakeHost(Bench::SampleProject());
-        if (LoadCleanly(*host, child.GetSettings().module))
-            return std::string();
-        return ProfileNameOf(*host);
-    });
+    const ChildEnd end = context.Isolate("loading the module to learn what it is", MakeJob("profile"));
     return end.kind == ChildEnd::Kind::Finished ? ProfileNamed(end.result) : nullptr;
 }
 
@@ -39,12 +60,8 @@ StandardRun PlayStandardSession(CheckContext& context, const Profile& profile) {
 }
 
 std::optional<std::string> WhyStandardSessionFails(CheckContext& context, const Profile& profile) {
-    const ChildEnd end =
-        context.Isolate("the standard session without faults", [&profile](CheckContext& child) {
-            const SessionLog log = PlayStandardSession(child, profile).log;
-            return log.failure ? "step " + std::to_string(log.failure->step) + ": " + log.failure->text
-                               : std::string();
-        });
+    const ChildEnd end = context.Isolate("the standard session without faults",
+                                         MakeJob("standard session", {{"profile", profile.Name()}}));
     if (end.kind != ChildEnd::Kind::Finished)
         return end.why;
     if (end.result.empty())

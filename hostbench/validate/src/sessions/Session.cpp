@@ -1,5 +1,7 @@
 #include "Session.hpp"
 
+#include <Bench/Utf8Path.hpp>
+
 #include <DG/Driver.hpp>
 #include <Script/Grammar.hpp>
 #include <Script/Lexer.hpp>
@@ -251,7 +253,7 @@ std::optional<std::string> ReplayPlan::NextLine(Bench::Host&) {
 }
 
 std::string LoadLine(const std::filesystem::path& module) {
-    return "load " + Script::Quote(std::filesystem::absolute(module).string());
+    return "load " + Script::Quote(Bench::Utf8(std::filesystem::absolute(module)));
 }
 
 } // namespace Validate

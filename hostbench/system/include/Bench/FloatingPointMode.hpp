@@ -1,16 +1,16 @@
 // The floating-point mode of the calling thread: rounding, the exceptions that trap, and on x86-64 the SSE
-// control bits that flush denormals to zero. A module that changes it changes every later computation of the
-// host.
+// and x87 control words (among them the bits that flush denormals to zero). A module that changes it changes
+// every later computation of the host.
 #pragma once
 
 #include <optional>
 #include <string>
 
-namespace Validate {
+namespace Bench {
 
 struct FloatingPointMode {
     int rounding = 0;        // fegetround
-    int trapping = 0;        // fegetexcept: the exceptions that raise SIGFPE
+    int trapping = 0;        // the exceptions that trap, in the system's own bits (fegetexcept, _controlfp)
     unsigned sseControl = 0; // MXCSR without its exception flags (x86-64; 0 elsewhere)
     unsigned x87Control = 0; // the x87 control word (x86-64; 0 elsewhere)
 
@@ -21,4 +21,4 @@ struct FloatingPointMode {
     void Restore() const;
 };
 
-} // namespace Validate
+} // namespace Bench

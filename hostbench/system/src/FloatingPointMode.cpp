@@ -1,9 +1,11 @@
-#include "FloatingPointMode.hpp"
+#include "Platform.hpp"
+
+#include <Bench/FloatingPointMode.hpp>
 
 #include <cfenv>
 #include <cstdio>
 
-namespace Validate {
+namespace Bench {
 
 namespace {
 
@@ -21,7 +23,7 @@ std::string Hex(unsigned value) {
 FloatingPointMode FloatingPointMode::Capture() {
     FloatingPointMode mode;
     mode.rounding = std::fegetround();
-    mode.trapping = fegetexcept();
+    mode.trapping = Platform::TrappingExceptions();
 #if defined(__x86_64__)
     mode.sseControl = __builtin_ia32_stmxcsr() & ~MxcsrFlags;
     unsigned short word = 0;
@@ -50,8 +52,7 @@ std::optional<std::string> FloatingPointMode::DifferenceFrom(const FloatingPoint
 
 void FloatingPointMode::Restore() const {
     std::fesetround(rounding);
-    fedisableexcept(FE_ALL_EXCEPT);
-    feenableexcept(trapping);
+    Platform::SetTrappingExceptions(trapping);
 #if defined(__x86_64__)
     __builtin_ia32_ldmxcsr(sseControl | (__builtin_ia32_stmxcsr() & MxcsrFlags));
     unsigned short word = static_cast<unsigned short>(x87Control);
@@ -59,4 +60,4 @@ void FloatingPointMode::Restore() const {
 #endif
 }
 
-} // namespace Validate
+} // namespace Bench
