@@ -4,6 +4,7 @@
 #include "AddOnTestSupport.hpp"
 #include "FaultSweep.hpp"
 
+#include <Bench/Utf8Path.hpp>
 #include <DG/DG.hpp>
 #include <RS/HostSide.hpp>
 #include <TestNames.hpp>
@@ -372,7 +373,7 @@ TEST_P(AddOnPaletteShownAgain, AVisiblePaletteKeepsItsPlaceAmongTheWindows) {
     host.SendEvent(RefreshEvent);
     host.SendPaletteMessage(6); // shown, and to be shown again after a hide for a while
     const DG::Driver::WindowRef ours = Palette();
-    const GSResModule resources = RSOpenResourceFile(ModulePath().c_str());
+    const GSResModule resources = RSOpenResourceFile(Bench::Utf8(ModulePath()).c_str());
     ASSERT_NE(resources, InvalidResModule);
     {
         DG::Palette another(resources, PaletteId, resources,
