@@ -20,6 +20,11 @@
 BROWSER_TARGETS = test asan clang coverage
 NPM_FOLDERS ?= tests/browser
 
+# ctest runs as many tests at once as this machine has processors: the test presets leave the count to
+# CTEST_PARALLEL_LEVEL, which a caller may set lower (CTEST_PARALLEL_LEVEL=2 make test).
+CTEST_PARALLEL_LEVEL ?= $(shell nproc)
+export CTEST_PARALLEL_LEVEL
+
 NPM_OPTIONS = $(foreach folder,$(NPM_FOLDERS),--npm $(folder))
 WORKFLOWS = demo test asan clang windows bench lint coverage
 

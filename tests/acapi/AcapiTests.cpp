@@ -2,7 +2,7 @@
 // passes its arguments on unchanged and returns the slot's answer.
 #include <ACAPI/ACAPI.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,8 +193,6 @@ std::vector<Service> EveryService() {
     };
 }
 
-} // namespace
-
 // The module's copy of the table lives as long as the process; each check of the state before any hand-over
 // runs in a fresh child process so that the order of the tests does not matter.
 TEST(AcapiDeathTest, EveryServiceAnswersMissingServiceBeforeTheHandOver) {
@@ -238,50 +236,61 @@ TEST(AcapiDeathTest, ARefusedTableIsNotHandedOver) {
 
 // The rule of a versioned table: the same major version, and at least the slots this side knows; a refused
 // table leaves the one handed over before in use.
-TEST(Acapi, TheTablesSizeAndStampDecideWhetherItIsTaken) {
-    struct Case {
-        const char* name;
-        UInt32 size;
-        UInt32 stamp;
-        bool taken;
-    };
+struct TableVersion {
+    const char* name;
+    UInt32 size;
+    UInt32 stamp;
+    bool taken;
+};
+
+std::vector<TableVersion> TableVersions() {
     constexpr UInt32 known = sizeof(API_ServiceTable);
-    const Case cases[] = {
+    return {
         {"the same version", known, API_InterfaceStamp, true},
         {"a newer minor version, longer", known + 64, API_InterfaceStamp + 1, true},
         {"an older minor version, shorter", known - 8, API_InterfaceStamp - 1, false},
         {"no slots at all", 8, API_InterfaceStamp, false},
         {"another major version", known, API_InterfaceStamp + 0x10000, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        API_ServiceTable earlier = FullTable();
-        earlier.getAttribute = nullptr;
-        ASSERT_EQ(ACAPI_SetServiceTable(&earlier), NoError);
-        const std::vector<unsigned char> table = TableOf(c.size, c.stamp);
-
-        EXPECT_EQ(ACAPI_SetServiceTable(AsTable(table)), c.taken ? NoError : APIERR_BADPARS);
-        Calls().clear();
-        EXPECT_EQ(HostGetAttribute(&probeRecord), c.taken ? FakeResult : APIERR_MISSINGSERVICE);
-        EXPECT_TRUE(ACAPI_IsServiceTableHandedOver());
-    }
 }
 
-TEST(Acapi, EachServiceReachesItsSlotWithItsArgumentsAndReturnsItsAnswer) {
+class AcapiTableVersion : public testing::TestWithParam<TableVersion> {};
+
+TEST_P(AcapiTableVersion, TheTablesSizeAndStampDecideWhetherItIsTaken) {
+    const TableVersion& c = GetParam();
+    API_ServiceTable earlier = FullTable();
+    earlier.getAttribute = nullptr;
+    ASSERT_EQ(ACAPI_SetServiceTable(&earlier), NoError);
+    const std::vector<unsigned char> table = TableOf(c.size, c.stamp);
+
+    EXPECT_EQ(ACAPI_SetServiceTable(AsTable(table)), c.taken ? NoError : APIERR_BADPARS);
+    Calls().clear();
+    EXPECT_EQ(HostGetAttribute(&probeRecord), c.taken ? FakeResult : APIERR_MISSINGSERVICE);
+    EXPECT_TRUE(ACAPI_IsServiceTableHandedOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(, AcapiTableVersion, testing::ValuesIn(TableVersions()),
+                         TestNames::ByMember<&TableVersion::name>());
+
+// A service by its place in EveryService, so that a test can reach the others too.
+class AcapiService : public testing::TestWithParam<std::size_t> {
+protected:
+    const std::vector<Service> services = EveryService();
+    const Service& service = services.at(GetParam());
+};
+
+std::string ServiceName(const testing::TestParamInfo<std::size_t>& info) {
+    return TestNames::Of(EveryService().at(info.param).name);
+}
+
+TEST_P(AcapiService, EachServiceReachesItsSlotWithItsArgumentsAndReturnsItsAnswer) {
     const API_ServiceTable table = FullTable();
     ACAPI_SetServiceTable(&table);
     EXPECT_TRUE(ACAPI_IsServiceTableHandedOver());
-    for (const Service& service : EveryService()) {
-        SCOPED_TRACE(service.name);
-        if (!TableRows::Selected(service.name))
-            continue;
-        Calls().clear();
-        EXPECT_EQ(service.call(), FakeResult);
-        ASSERT_EQ(Calls().size(), 1u);
-        EXPECT_EQ(Calls()[0], service.slotSaw);
-    }
+    Calls().clear();
+    EXPECT_EQ(service.call(), FakeResult);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0], service.slotSaw);
 }
 
 TEST(Acapi, TheModuleKeepsACopyOfTheTable) {
@@ -293,22 +302,18 @@ TEST(Acapi, TheModuleKeepsACopyOfTheTable) {
     EXPECT_EQ(Calls().size(), 1u);
 }
 
-TEST(Acapi, AnEmptySlotAnswersMissingServiceAndTouchesNothingElse) {
-    const std::vector<Service> services = EveryService();
-    for (std::size_t empty = 0; empty < services.size(); ++empty) {
-        SCOPED_TRACE(services[empty].name);
-        if (!TableRows::Selected(services[empty].name))
-            continue;
-        API_ServiceTable table = FullTable();
-        services[empty].emptySlot(table);
-        ACAPI_SetServiceTable(&table);
-        Calls().clear();
-        EXPECT_EQ(services[empty].call(), APIERR_MISSINGSERVICE);
-        EXPECT_TRUE(Calls().empty());
-        const std::size_t other = (empty + 1) % services.size();
-        EXPECT_EQ(services[other].call(), FakeResult) << "the other slots still work";
-    }
+TEST_P(AcapiService, AnEmptySlotAnswersMissingServiceAndTouchesNothingElse) {
+    API_ServiceTable table = FullTable();
+    service.emptySlot(table);
+    ACAPI_SetServiceTable(&table);
+    Calls().clear();
+    EXPECT_EQ(service.call(), APIERR_MISSINGSERVICE);
+    EXPECT_TRUE(Calls().empty());
+    const std::size_t other = (GetParam() + 1) % services.size();
+    EXPECT_EQ(services[other].call(), FakeResult) << "the other slots still work";
 }
+
+INSTANTIATE_TEST_SUITE_P(, AcapiService, testing::Range(std::size_t{0}, EveryService().size()), ServiceName);
 
 TEST(Acapi, AnExceptionFromTheEnumerationCallbackComesOutAfterTheHostReturned) {
     const API_ServiceTable table = FullTable();
@@ -344,3 +349,5 @@ TEST(Acapi, TheEnumerationCallbackSeesEveryRecordAndTheHostsAnswerComesBack) {
     EXPECT_EQ(seen, (std::vector<API_AttributeIndex>{1, 2, 3}));
     EXPECT_EQ(enumeration.stopCode, NoError);
 }
+
+} // namespace

@@ -2,7 +2,7 @@
 // transcript shows them, the toolkit calls a resize makes, and windows that could not be built.
 #include "AddOnTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 using namespace AddOnTest;
@@ -29,13 +29,14 @@ void OpenNameDialog(Bench::Host& host) {
 }
 
 // Each alert the user can meet, brought up the way a user meets it.
-TEST(AddOnAlerts, ShowTheirTextsExactly) {
-    struct Case {
-        const char* how;
-        std::filesystem::path module;
-        std::function<void(Bench::Host&, User&)> bringUp;
-        std::string line;
-    };
+struct AlertEncounter {
+    const char* how;
+    std::filesystem::path module;
+    std::function<void(Bench::Host&, User&)> bringUp;
+    std::string line;
+};
+
+std::vector<AlertEncounter> AlertEncounters() {
     const auto storeFailingWith = [](GSErrCode code) {
         return [code](Bench::Host& host, User&) {
             const API_AttributeIndex draft =
@@ -57,7 +58,7 @@ TEST(AddOnAlerts, ShowTheirTextsExactly) {
         };
     };
     const auto nothing = [](Bench::Host&) {};
-    const Case cases[] = {
+    return {
         {"save into the last used before any was current", ModulePath(),
          [](Bench::Host& host, User&) { host.RunMenu(SaveMenu); },
          R"(31013 title "Quillmere - Fehler" main "Es ist nicht möglich in die zuletzt verwendete Ebenenkombination zu speichern." detail "Es war seit Öffnen des aktuellen Projektes noch keine Ebenenkombination außer 'Individuell' ausgewählt." buttons "OK")"},
@@ -84,55 +85,67 @@ TEST(AddOnAlerts, ShowTheirTextsExactly) {
         {"the store fails with a host code", ModulePath(), storeFailingWith(APIERR_MISSINGSERVICE),
          R"(31021 title "Quillmere - Fehler" main "Unerwarteter Fehler beim Speichern der Ebenenkombination." detail "Fehler Code: -2130312313" buttons "OK")"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        if (!TableRows::Selected(c.how))
-            continue;
-        Bench::Host host(MakeOffice().project);
-        host.Load(c.module);
-        const std::size_t from = host.GetTranscript().Size();
-
-        User user;
-        c.bringUp(host, user);
-
-        EXPECT_EQ(AlertLines(host, from), std::vector<std::string>{c.line});
-        EXPECT_EQ(user.PendingActions(), 0u);
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnAlert : public testing::TestWithParam<AlertEncounter> {};
+
+TEST_P(AddOnAlert, ShowTheirTextsExactly) {
+    const AlertEncounter& c = GetParam();
+    Bench::Host host(MakeOffice().project);
+    host.Load(c.module);
+    const std::size_t from = host.GetTranscript().Size();
+
+    User user;
+    c.bringUp(host, user);
+
+    EXPECT_EQ(AlertLines(host, from), std::vector<std::string>{c.line});
+    EXPECT_EQ(user.PendingActions(), 0u);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnAlert, testing::ValuesIn(AlertEncounters()),
+                         TestNames::ByMember<&AlertEncounter::how>());
 
 // A window that could not be built, half way or from the start, must leave nothing behind in the toolkit:
 // no window, and no observer that a later event could reach.
-TEST(AddOnDialogs, ThatCouldNotBeBuiltLeaveNothingInTheToolkit) {
-    struct Case {
-        const char* why;
-        std::filesystem::path module;
-        std::function<void(Bench::Host&)> arrange;
-        std::vector<Int16> alerts;
-    };
-    const Case cases[] = {
+struct UnbuiltDialog {
+    const char* why;
+    std::filesystem::path module;
+    std::function<void(Bench::Host&)> arrange;
+    std::vector<Int16> alerts;
+};
+
+std::vector<UnbuiltDialog> UnbuiltDialogs() {
+    return {
         {"the catalogue fails",
          ModulePath(),
          [](Bench::Host& host) { host.FailNext(Operation::EnumerateAttributes, Failure); },
          {}},
         {"the resource is missing", ModuleWithoutDialogs(), [](Bench::Host&) {}, {31014}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        if (!TableRows::Selected(c.why))
-            continue;
-        Bench::Host host(MakeOffice().project);
-        host.Load(c.module);
-        c.arrange(host);
+}
 
-        User user;
-        host.RunMenu(DialogMenu);
+class AddOnDialogNotBuilt : public testing::TestWithParam<UnbuiltDialog> {};
 
-        EXPECT_EQ(user.AlertIds(), c.alerts);
-        EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
-    // The next command runs normally.
+TEST_P(AddOnDialogNotBuilt, ThatCouldNotBeBuiltLeaveNothingInTheToolkit) {
+    const UnbuiltDialog& c = GetParam();
+    Bench::Host host(MakeOffice().project);
+    host.Load(c.module);
+    c.arrange(host);
+
+    User user;
+    host.RunMenu(DialogMenu);
+
+    EXPECT_EQ(user.AlertIds(), c.alerts);
+    EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnDialogNotBuilt, testing::ValuesIn(UnbuiltDialogs()),
+                         TestNames::ByMember<&UnbuiltDialog::why>());
+
+// After a window that could not be built, the next command runs normally.
+TEST(AddOnDialogs, OneThatCouldNotBeBuiltLeavesTheNextToOpen) {
     Bench::Host host(MakeOffice().project);
     host.Load(ModulePath());
     host.FailNext(Operation::EnumerateAttributes, Failure);
@@ -145,60 +158,66 @@ TEST(AddOnDialogs, ThatCouldNotBeBuiltLeaveNothingInTheToolkit) {
 
 // Both windows keep their buttons' distance from the bottom edge and let the list grow; the dialog's
 // buttons also follow the right edge. A resize by nothing touches nothing.
-TEST(AddOnDialogs, FollowAResizeWithTheirItems) {
-    using DG::Driver::Rect;
-    struct Case {
-        const char* window;
-        Int16 dh;
-        Int16 dv;
-        std::vector<std::pair<Int16, Rect>> rects; // item number, rectangle after
-        Int16 columnWidth;
-    };
-    const Case cases[] = {
+struct WindowResize {
+    const char* window;
+    Int16 dh;
+    Int16 dv;
+    std::vector<std::pair<Int16, DG::Driver::Rect>> rects; // item number, rectangle after
+    Int16 columnWidth;
+};
+
+std::vector<WindowResize> WindowResizes() {
+    return {
         {"dialog", 40, 0, {{1, {130, 250, 70, 20}}, {2, {50, 250, 70, 20}}, {3, {0, 10, 200, 230}}}, 200},
         {"dialog", 0, 0, {{1, {90, 250, 70, 20}}, {2, {10, 250, 70, 20}}, {3, {0, 10, 160, 230}}}, 160},
         {"dialog", 25, 35, {{1, {115, 285, 70, 20}}, {2, {35, 285, 70, 20}}, {3, {0, 10, 185, 265}}}, 185},
         {"palette", 30, 40, {{1, {70, 260, 80, 20}}, {2, {0, 10, 190, 240}}, {3, {10, 260, 50, 20}}}, 190},
         {"palette", 0, 0, {{1, {70, 220, 80, 20}}, {2, {0, 10, 160, 200}}, {3, {10, 220, 50, 20}}}, 160},
     };
-    for (const Case& c : cases) {
-        const std::string row =
-            std::string(c.window) + " by " + std::to_string(c.dh) + ", " + std::to_string(c.dv);
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        Bench::Host host(MakeOffice().project);
-        host.Load(ModulePath());
-        const bool unchanged = c.dh == 0 && c.dv == 0;
-        const auto resizeAndCheck = [&c, unchanged] {
-            const DG::Driver::WindowRef window = Front();
-            for (const DG::Driver::ItemRef& item : window.Items())
-                item.ResetCallCounts();
-            window.Resize(c.dh, c.dv);
-            for (const auto& [number, rect] : c.rects) {
-                EXPECT_EQ(window.Item(number).Rect(), rect) << "item " << number;
-            }
-            const DG::Driver::ItemRef list = window.List();
-            EXPECT_EQ(list.HeaderSize(), c.columnWidth);
-            EXPECT_EQ(list.TabFieldProperties(), (DG::Driver::TabField{0, c.columnWidth, 0, 0, false, true}));
-            for (const DG::Driver::ItemRef& item : window.Items()) {
-                EXPECT_EQ(item.CallCount("Move") + item.CallCount("Resize") == 0, unchanged) << item.Number();
-            }
-            EXPECT_EQ(list.CallCount("SetHeaderItemSize") + list.CallCount("SetTabFieldProperties") == 0,
-                      unchanged);
-        };
-        if (std::string(c.window) == "dialog") {
-            User user;
-            user.Then(resizeAndCheck).Click("Abbrechen");
-            host.RunMenu(DialogMenu);
-            EXPECT_EQ(user.PendingActions(), 0u);
-        } else {
-            host.RunMenu(PaletteMenu);
-            host.AsUser(resizeAndCheck);
-        }
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnDialogResize : public testing::TestWithParam<WindowResize> {};
+
+TEST_P(AddOnDialogResize, FollowAResizeWithTheirItems) {
+    const WindowResize& c = GetParam();
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    const bool unchanged = c.dh == 0 && c.dv == 0;
+    const auto resizeAndCheck = [&c, unchanged] {
+        const DG::Driver::WindowRef window = Front();
+        for (const DG::Driver::ItemRef& item : window.Items())
+            item.ResetCallCounts();
+        window.Resize(c.dh, c.dv);
+        for (const auto& [number, rect] : c.rects) {
+            EXPECT_EQ(window.Item(number).Rect(), rect) << "item " << number;
+        }
+        const DG::Driver::ItemRef list = window.List();
+        EXPECT_EQ(list.HeaderSize(), c.columnWidth);
+        EXPECT_EQ(list.TabFieldProperties(), (DG::Driver::TabField{0, c.columnWidth, 0, 0, false, true}));
+        for (const DG::Driver::ItemRef& item : window.Items()) {
+            EXPECT_EQ(item.CallCount("Move") + item.CallCount("Resize") == 0, unchanged) << item.Number();
+        }
+        EXPECT_EQ(list.CallCount("SetHeaderItemSize") + list.CallCount("SetTabFieldProperties") == 0,
+                  unchanged);
+    };
+    if (std::string(c.window) == "dialog") {
+        User user;
+        user.Then(resizeAndCheck).Click("Abbrechen");
+        host.RunMenu(DialogMenu);
+        EXPECT_EQ(user.PendingActions(), 0u);
+    } else {
+        host.RunMenu(PaletteMenu);
+        host.AsUser(resizeAndCheck);
+    }
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnDialogResize, testing::ValuesIn(WindowResizes()),
+                         [](const testing::TestParamInfo<WindowResize>& info) {
+                             const WindowResize& c = info.param;
+                             return TestNames::Of(std::string(c.window) + " by " + std::to_string(c.dh) +
+                                                  ", " + std::to_string(c.dv));
+                         });
 
 // The column fills the list from the moment the window opens.
 TEST(AddOnDialogs, FitTheColumnToTheListWhenTheyOpen) {

@@ -1,10 +1,8 @@
 #include "FaultSweep.hpp"
 
 #include <GSRoot/HostSide.hpp>
-#include <TableRows.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <vector>
@@ -97,12 +95,9 @@ private:
 };
 
 void SweepAllocations(const FaultSweep& sweep) {
-    const bool onePicked = std::getenv("QMR_ROW") != nullptr;
     for (std::size_t n = 1; n <= MostAllocations; ++n) {
         InjectedFault fault{InjectedFault::Kind::Allocation, n,
                             sweep.name + ", allocation " + std::to_string(n)};
-        if (!TableRows::Selected(fault.name))
-            continue;
         SCOPED_TRACE(fault.name);
         Bench::Host& host = sweep.arrange();
         AllocationFault injected(host, n);
@@ -118,11 +113,8 @@ void SweepAllocations(const FaultSweep& sweep) {
             EXPECT_GT(n, 1u) << "memory ran out at least once";
             return;
         }
-        if (onePicked)
-            return;
     }
-    if (!onePicked)
-        ADD_FAILURE() << sweep.name << ": still allocating after " << MostAllocations << " allocations";
+    ADD_FAILURE() << sweep.name << ": still allocating after " << MostAllocations << " allocations";
 }
 
 void SweepHostCalls(const FaultSweep& sweep) {
@@ -135,16 +127,13 @@ void SweepHostCalls(const FaultSweep& sweep) {
         sweep.step(host, recording);
         recording.Disarm();
         calls = recording.Made();
-        if (TableRows::Selected(none.name))
-            sweep.check(host, none);
+        sweep.check(host, none);
     }
     EXPECT_FALSE(calls.empty()) << sweep.name << ": the step calls the host";
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         InjectedFault fault{InjectedFault::Kind::HostCall, n,
                             sweep.name + ", host call " + std::to_string(n) + " (" +
                                 Bench::OperationName(calls[n - 1]) + ")"};
-        if (!TableRows::Selected(fault.name))
-            continue;
         SCOPED_TRACE(fault.name);
         Bench::Host& host = sweep.arrange();
         HostCallFault injected(host, &calls, n, sweep.hostCode);

@@ -6,8 +6,9 @@
 //   - Host calls: a run without a fault lists the host's service calls the step makes; then the 1st of them
 //     answers the failure code, then the 2nd, and so on.
 //
-// Each run is a row named "<sweep>, allocation 12" or "<sweep>, host call 3 (HostModifyAttribute)", which a
-// failure names and QMR_ROW picks (see TableRows.hpp).
+// Each run is named "<sweep>, allocation 12" or "<sweep>, host call 3 (HostModifyAttribute)" in the trace of
+// every failure it has. The runs of a sweep are one test: how many there are is known only once the step has
+// run, and each run depends on nothing but its ordinal, so a failing run comes back whenever its sweep runs.
 #pragma once
 
 #include "AddOnTestSupport.hpp"

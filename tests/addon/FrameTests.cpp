@@ -4,7 +4,8 @@
 #include "AddOnTestSupport.hpp"
 
 #include <GSRoot/MemoryManager.hpp>
-#include <TableRows.hpp>
+#include <RS/HostSide.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,14 +60,15 @@ constexpr UInt32 KnownSize = sizeof(API_ServiceTable);
 
 // Each side checks the other's table before it uses it: the same major version, and at least the slots this
 // module was built with. A newer host's longer table is read only as far as the module knows it.
-TEST(AddOnHandOver, TakesOnlyATableThatFitsTheModule) {
-    struct Case {
-        const char* name;
-        UInt32 size;
-        UInt32 stamp;
-        GSErrCode result;
-    };
-    const Case cases[] = {
+struct HandOverTable {
+    const char* name;
+    UInt32 size;
+    UInt32 stamp;
+    GSErrCode result;
+};
+
+std::vector<HandOverTable> HandOverTables() {
+    return {
         {"this host's table", KnownSize, API_InterfaceStamp, NoError},
         {"a newer minor version's longer table", KnownSize + 256, API_InterfaceStamp + 1, NoError},
         {"an older minor version's table of the same size", KnownSize, API_InterfaceStamp - 1, NoError},
@@ -75,22 +77,26 @@ TEST(AddOnHandOver, TakesOnlyATableThatFitsTheModule) {
         {"a newer major version", KnownSize, API_InterfaceStamp + 0x10000, APIERR_BADPARS},
         {"an older major version", KnownSize, API_InterfaceStamp - 0x10000, APIERR_BADPARS},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        BareModule module;
+}
 
-        EXPECT_EQ(module.HandOver(c.size, c.stamp), c.result);
-        if (c.result == NoError) {
-            EXPECT_TRUE(module.UsesTheTable());
-        } else {
-            EXPECT_EQ(module.entries.registerInterface(nullptr), APIERR_NOTHANDEDOVER);
-            API_AddOnDescription description;
-            EXPECT_EQ(module.entries.describeAddOn(&description), API_AddOnLoad_Declined);
-        }
+class AddOnHandOverTable : public testing::TestWithParam<HandOverTable> {};
+
+TEST_P(AddOnHandOverTable, TakesOnlyATableThatFitsTheModule) {
+    const HandOverTable& c = GetParam();
+    BareModule module;
+
+    EXPECT_EQ(module.HandOver(c.size, c.stamp), c.result);
+    if (c.result == NoError) {
+        EXPECT_TRUE(module.UsesTheTable());
+    } else {
+        EXPECT_EQ(module.entries.registerInterface(nullptr), APIERR_NOTHANDEDOVER);
+        API_AddOnDescription description;
+        EXPECT_EQ(module.entries.describeAddOn(&description), API_AddOnLoad_Declined);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnHandOverTable, testing::ValuesIn(HandOverTables()),
+                         TestNames::ByMember<&HandOverTable::name>());
 
 // A refused table changes nothing: the table handed over before stays in use.
 TEST(AddOnHandOver, ARefusedTableLeavesTheEarlierOneInUse) {
@@ -167,15 +173,16 @@ TEST(AddOnEntryPoints, RegisterAndInitializeEverythingTheHostNeeds) {
 }
 
 // Each registration is attempted whatever the earlier ones returned; only the last one's code counts.
-TEST(AddOnEntryPoints, RegisterInterfaceLogsEachFailedMenuAndReturnsTheLastCode) {
-    struct Case {
-        const char* failing;
-        UInt32 passFirst;
-        UInt32 calls;
-        GSErrCode expectedResult;
-        std::vector<std::string> expectedLog;
-    };
-    const Case cases[] = {
+struct RegisterFailure {
+    const char* failing;
+    UInt32 passFirst;
+    UInt32 calls;
+    GSErrCode expectedResult;
+    std::vector<std::string> expectedLog;
+};
+
+std::vector<RegisterFailure> RegisterFailures() {
+    return {
         {"first", 0, 1, 0, {"QMR: RegisterInterface() ACAPI_Register_Menu PALETTE failed with err: -5"}},
         {"second", 1, 1, 0, {"QMR: RegisterInterface() ACAPI_Register_Menu SAVE failed with err: -5"}},
         {"third", 2, 1, Failure, {"QMR: RegisterInterface() ACAPI_Register_Menu DIALOG failed with err: -5"}},
@@ -187,33 +194,38 @@ TEST(AddOnEntryPoints, RegisterInterfaceLogsEachFailedMenuAndReturnsTheLastCode)
           "QMR: RegisterInterface() ACAPI_Register_Menu SAVE failed with err: -5",
           "QMR: RegisterInterface() ACAPI_Register_Menu DIALOG failed with err: -5"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
-        if (!TableRows::Selected(c.failing))
-            continue;
-        Bench::Host host;
-        host.Open(ModulePath());
-        host.HandOver();
-        host.Describe();
-        host.FailNext(Operation::RegisterMenu, Failure, c.calls, c.passFirst);
-        const std::size_t from = host.GetTranscript().Size();
-
-        EXPECT_EQ(host.RegisterInterface(), c.expectedResult);
-        EXPECT_EQ(CountCalls(host, Operation::RegisterMenu, from), 3u);
-        EXPECT_EQ(LogLines(host, from), c.expectedLog);
-    }
 }
+
+class AddOnRegisterFailure : public testing::TestWithParam<RegisterFailure> {};
+
+TEST_P(AddOnRegisterFailure, RegisterInterfaceLogsEachFailedMenuAndReturnsTheLastCode) {
+    const RegisterFailure& c = GetParam();
+    Bench::Host host;
+    host.Open(ModulePath());
+    host.HandOver();
+    host.Describe();
+    host.FailNext(Operation::RegisterMenu, Failure, c.calls, c.passFirst);
+    const std::size_t from = host.GetTranscript().Size();
+
+    EXPECT_EQ(host.RegisterInterface(), c.expectedResult);
+    EXPECT_EQ(CountCalls(host, Operation::RegisterMenu, from), 3u);
+    EXPECT_EQ(LogLines(host, from), c.expectedLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnRegisterFailure, testing::ValuesIn(RegisterFailures()),
+                         TestNames::ByMember<&RegisterFailure::failing>());
 
 // Initialisation goes on after a failed step, so that a failed menu handler still leaves the palette
 // registered; the host hears only the last step's code.
-TEST(AddOnEntryPoints, InitializeLogsEachFailedStepAndReturnsTheLastCode) {
-    struct Case {
-        Operation failing;
-        UInt32 passFirst;
-        GSErrCode expectedResult;
-        const char* expectedLog;
-    };
-    const Case cases[] = {
+struct InitializeFailure {
+    Operation failing;
+    UInt32 passFirst;
+    GSErrCode expectedResult;
+    const char* expectedLog;
+};
+
+std::vector<InitializeFailure> InitializeFailures() {
+    return {
         {Operation::InstallMenuHandler, 0, 0,
          "QMR: Initialize() ACAPI_Install_MenuHandler PALETTE failed with error: -5"},
         {Operation::InstallMenuHandler, 1, 0,
@@ -225,36 +237,41 @@ TEST(AddOnEntryPoints, InitializeLogsEachFailedStepAndReturnsTheLastCode) {
         {Operation::RegisterModelessWindow, 0, Failure,
          "QMR: Initialize() ACAPI_RegisterModelessWindow failed with error: -5"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expectedLog);
-        if (!TableRows::Selected(c.expectedLog))
-            continue;
-        Bench::Host host;
-        host.Open(ModulePath());
-        host.HandOver();
-        host.Describe();
-        host.RegisterInterface();
-        host.FailNext(c.failing, Failure, 1, c.passFirst);
-        const std::size_t from = host.GetTranscript().Size();
-
-        EXPECT_EQ(host.Initialize(), c.expectedResult);
-        EXPECT_EQ(CountCalls(host, Operation::InstallMenuHandler, from), 3u);
-        EXPECT_EQ(CountCalls(host, Operation::CatchProjectEvent, from), 1u);
-        EXPECT_EQ(CountCalls(host, Operation::RegisterModelessWindow, from), 1u);
-        EXPECT_EQ(LogLines(host, from), std::vector<std::string>{c.expectedLog});
-    }
 }
+
+class AddOnInitializeFailure : public testing::TestWithParam<InitializeFailure> {};
+
+TEST_P(AddOnInitializeFailure, InitializeLogsEachFailedStepAndReturnsTheLastCode) {
+    const InitializeFailure& c = GetParam();
+    Bench::Host host;
+    host.Open(ModulePath());
+    host.HandOver();
+    host.Describe();
+    host.RegisterInterface();
+    host.FailNext(c.failing, Failure, 1, c.passFirst);
+    const std::size_t from = host.GetTranscript().Size();
+
+    EXPECT_EQ(host.Initialize(), c.expectedResult);
+    EXPECT_EQ(CountCalls(host, Operation::InstallMenuHandler, from), 3u);
+    EXPECT_EQ(CountCalls(host, Operation::CatchProjectEvent, from), 1u);
+    EXPECT_EQ(CountCalls(host, Operation::RegisterModelessWindow, from), 1u);
+    EXPECT_EQ(LogLines(host, from), std::vector<std::string>{c.expectedLog});
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnInitializeFailure, testing::ValuesIn(InitializeFailures()),
+                         TestNames::ByMember<&InitializeFailure::expectedLog>());
 
 // Which reactions an event value runs, seen from the host: the catalogue read that a refresh makes, the
 // question for the current combination that tracking asks, and the list emptied by a reset.
-TEST(AddOnProjectEvents, RunTheReactionsOfTheirExactValue) {
-    struct Case {
-        API_NotifyEventID event;
-        bool refreshes;
-        bool tracks;
-        bool clears;
-    };
-    const Case cases[] = {
+struct EventReaction {
+    API_NotifyEventID event;
+    bool refreshes;
+    bool tracks;
+    bool clears;
+};
+
+std::vector<EventReaction> EventReactions() {
+    return {
         {0x00000001, true, true, false},   {0x00000002, true, true, false},
         {0x00000004, true, true, false},   {0x00000080, true, true, false},
         {0x00000020, false, false, true},  {0x00000040, false, false, true},
@@ -262,29 +279,36 @@ TEST(AddOnProjectEvents, RunTheReactionsOfTheirExactValue) {
         {0x00000003, false, false, false}, {0x00000021, false, false, false},
         {0x000C0000, false, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Bench::FormatProjectEvent(c.event));
-        if (!TableRows::Selected(Bench::FormatProjectEvent(c.event)))
-            continue;
-        Office office = MakeOffice();
-        office.project.MakeCurrent(office.draft);
-        Bench::Host host(std::move(office.project));
-        host.Load(ModulePath());
-        host.SendEvent(RefreshEvent);
-        ASSERT_EQ(Palette().List().Rows().size(), 3u);
-        Palette().List().ResetCallCounts();
-        const std::size_t from = host.GetTranscript().Size();
-
-        ASSERT_EQ(host.SendEvent(c.event), std::optional<GSErrCode>(0));
-        EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 6") > 0, c.refreshes);
-        EXPECT_EQ(CountCalls(host, Operation::GetCurrentLayerCombination, from) > 0, c.tracks);
-        EXPECT_EQ(Palette().List().Rows().empty(), c.clears);
-        if (!c.refreshes && !c.tracks && !c.clears) {
-            EXPECT_EQ(ServiceCallsSince(host, from), 0u);
-        }
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnProjectEvent : public testing::TestWithParam<EventReaction> {};
+
+TEST_P(AddOnProjectEvent, RunTheReactionsOfTheirExactValue) {
+    const EventReaction& c = GetParam();
+    Office office = MakeOffice();
+    office.project.MakeCurrent(office.draft);
+    Bench::Host host(std::move(office.project));
+    host.Load(ModulePath());
+    host.SendEvent(RefreshEvent);
+    ASSERT_EQ(Palette().List().Rows().size(), 3u);
+    Palette().List().ResetCallCounts();
+    const std::size_t from = host.GetTranscript().Size();
+
+    ASSERT_EQ(host.SendEvent(c.event), std::optional<GSErrCode>(0));
+    EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 6") > 0, c.refreshes);
+    EXPECT_EQ(CountCalls(host, Operation::GetCurrentLayerCombination, from) > 0, c.tracks);
+    EXPECT_EQ(Palette().List().Rows().empty(), c.clears);
+    if (!c.refreshes && !c.tracks && !c.clears) {
+        EXPECT_EQ(ServiceCallsSince(host, from), 0u);
+    }
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnProjectEvent, testing::ValuesIn(EventReactions()),
+                         [](const testing::TestParamInfo<EventReaction>& info) {
+                             const EventReaction& c = info.param;
+                             return TestNames::Of(Bench::FormatProjectEvent(c.event));
+                         });
 
 TEST(AddOnProjectEvents, ThatMatchNoReactionDoNotCreateThePalette) {
     Bench::Host host(MakeOffice().project);
@@ -321,6 +345,7 @@ TEST(AddOnMenuCommands, PaletteCommandTogglesThePaletteAndItsCheckMark) {
 
     EXPECT_EQ(host.RunMenu(PaletteMenu), 0);
     EXPECT_TRUE(Palette().IsVisible());
+    EXPECT_EQ(Palette().ShowArgument(), std::optional<Int16>(-32768)) << "shown where the user left it";
     EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 2u);
 
     EXPECT_EQ(host.RunMenu(PaletteMenu), 0);
@@ -330,24 +355,26 @@ TEST(AddOnMenuCommands, PaletteCommandTogglesThePaletteAndItsCheckMark) {
 }
 
 // The module tells the debug log when the host unloads it without releasing it first.
-TEST(AddOnUnload, ReportsAnAbnormalTerminationOnlyWithoutRelease) {
-    for (const bool released : {true, false}) {
-        SCOPED_TRACE(released ? "released" : "not released");
-        if (!TableRows::Selected(released ? "released" : "not released"))
-            continue;
-        Bench::Host host;
-        host.Load(ModulePath());
-        if (released) {
-            EXPECT_EQ(host.Release(), 0);
-        }
-        const std::size_t from = host.GetTranscript().Size();
+class AddOnUnloadRelease : public testing::TestWithParam<bool> {};
 
-        host.Unload();
-        const std::vector<std::string> expected = {"Abnormal add-on termination (\"" +
-                                                   std::filesystem::absolute(ModulePath()).string() + "\")"};
-        EXPECT_EQ(LogLines(host, from), released ? std::vector<std::string>{} : expected);
+TEST_P(AddOnUnloadRelease, ReportsAnAbnormalTerminationOnlyWithoutRelease) {
+    const bool released = GetParam();
+    Bench::Host host;
+    host.Load(ModulePath());
+    if (released) {
+        EXPECT_EQ(host.Release(), 0);
     }
+    const std::size_t from = host.GetTranscript().Size();
+
+    host.Unload();
+    const std::vector<std::string> expected = {"Abnormal add-on termination (\"" +
+                                               std::filesystem::absolute(ModulePath()).string() + "\")"};
+    EXPECT_EQ(LogLines(host, from), released ? std::vector<std::string>{} : expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnUnloadRelease, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return TestNames::Of(info.param ? "released" : "not released");
+});
 
 TEST(AddOnUnload, ReleaseWithdrawsThePaletteRegistration) {
     Bench::Host host;
@@ -375,9 +402,11 @@ TEST(AddOnUnload, RepeatedLoadingLeavesNothingBehind) {
     };
     cycle();
     const Int64 liveBefore = GS::MemoryManager::GetStatistics().liveAllocations;
+    const std::size_t imagesBefore = RSOpenImageCount();
     for (int i = 0; i < 100; ++i)
         cycle();
     EXPECT_EQ(GS::MemoryManager::GetStatistics().liveAllocations, liveBefore);
+    EXPECT_EQ(RSOpenImageCount(), imagesBefore) << "each module removed the resource image it opened";
     EXPECT_TRUE(DG::Driver::WindowRef::All().empty());
 }
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr std::align_val_t Aligned{64};
+// Far beyond what an allocator gives any block anyway: an aligned form that ignored the alignment would
+// show at once, not only when the heap happened to lay the block out so.
+constexpr std::align_val_t Aligned{4096};
 
 // The operators are called as the functions they are, and each through a function of its own that the test
 // calls, so that no compiler can pair a new with its delete and leave both out.

@@ -4,7 +4,10 @@
 #include "AddOnTestSupport.hpp"
 #include "FaultSweep.hpp"
 
-#include <TableRows.hpp>
+#include <Bench/Utf8Path.hpp>
+#include <DG/DG.hpp>
+#include <RS/HostSide.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,15 +59,16 @@ TEST(AddOnPalette, LeavesTheListAloneWhenNothingChanged) {
 
 // Any change of names, indices or order rebuilds the list; the tracking that follows selects the last-used
 // combination's row when it still finds it under its remembered name.
-TEST(AddOnPalette, RebuildsTheListWhenTheCatalogueChanged) {
-    struct Case {
-        const char* change;
-        std::function<void(PaletteFixture&)> edit;
-        std::vector<std::string> rows;
-        Int16 selected;
-        bool rebuilt;
-    };
-    const Case cases[] = {
+struct CatalogueChange {
+    const char* change;
+    std::function<void(PaletteFixture&)> edit;
+    std::vector<std::string> rows;
+    Int16 selected;
+    bool rebuilt;
+};
+
+std::vector<CatalogueChange> CatalogueChanges() {
+    return {
         {"another combination renamed",
          [](PaletteFixture& f) { f.Project().RenameCombination(f.office.presentation, "Abgabe"); },
          {"Abgabe", "Ausführung", "Entwurf"},
@@ -80,6 +84,11 @@ TEST(AddOnPalette, RebuildsTheListWhenTheCatalogueChanged) {
          {"Ausführung", "Bauantrag", "Entwurf", "Präsentation"},
          3,
          true},
+        {"another combination renamed in its place",
+         [](PaletteFixture& f) { f.Project().RenameCombination(f.office.presentation, "Plan"); },
+         {"Ausführung", "Entwurf", "Plan"},
+         2,
+         true},
         {"one deleted",
          [](PaletteFixture& f) { f.Project().DeleteCombination(f.office.execution); },
          {"Entwurf", "Präsentation"},
@@ -89,36 +98,67 @@ TEST(AddOnPalette, RebuildsTheListWhenTheCatalogueChanged) {
          [](PaletteFixture& f) { f.Project().SetCombinationStates(f.office.execution, {}); }, OfficeRows, 2,
          false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        if (!TableRows::Selected(c.change))
-            continue;
-        PaletteFixture fixture;
-        Bench::Host& host = *fixture.host;
-        const DG::Driver::ItemRef list = Palette().List();
-        ASSERT_EQ(list.Selected(), 2);
-        list.ResetCallCounts();
-        c.edit(fixture);
-
-        host.SendEvent(RefreshEvent);
-
-        EXPECT_EQ(list.Rows(), c.rows);
-        EXPECT_EQ(list.Selected(), c.selected);
-        EXPECT_EQ(list.CallCount("DeleteItem"), c.rebuilt ? 1 : 0);
-        EXPECT_EQ(list.CallCount("AppendItem"), c.rebuilt ? static_cast<int>(c.rows.size()) : 0);
-    }
 }
 
-TEST(AddOnPalette, StoresIntoTheCombinationOfTheSelectedRow) {
-    struct Case {
-        const char* name;
-        Int16 row;
-        std::function<void(Bench::Host&)> arrange;
-        std::vector<Int16> alerts;
-        const char* written; // the combination whose states change, or null
-    };
+class AddOnPaletteRefresh : public testing::TestWithParam<CatalogueChange> {};
+
+TEST_P(AddOnPaletteRefresh, RebuildsTheListWhenTheCatalogueChanged) {
+    const CatalogueChange& c = GetParam();
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    const DG::Driver::ItemRef list = Palette().List();
+    ASSERT_EQ(list.Selected(), 2);
+    list.ResetCallCounts();
+    c.edit(fixture);
+
+    host.SendEvent(RefreshEvent);
+
+    EXPECT_EQ(list.Rows(), c.rows);
+    EXPECT_EQ(list.Selected(), c.selected);
+    EXPECT_EQ(list.CallCount("DeleteItem"), c.rebuilt ? 1 : 0);
+    EXPECT_EQ(list.CallCount("AppendItem"), c.rebuilt ? static_cast<int>(c.rows.size()) : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteRefresh, testing::ValuesIn(CatalogueChanges()),
+                         TestNames::ByMember<&CatalogueChange::change>());
+
+// The toolkit runs out of memory at the k-th row the palette appends in a rebuild: rather than a list that
+// stores into the wrong combination, it is left with no row and no copy, and the next refresh fills it.
+class AddOnPaletteFailedRow : public testing::TestWithParam<UInt64> {};
+
+TEST_P(AddOnPaletteFailedRow, LeavesNoRowsAndTheNextRefreshFillsTheList) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    fixture.Project().AddCombinationFromLayers("Bauantrag");
+    DG::Driver::FailNthAppendItem(GetParam());
+
+    host.SendEvent(RefreshEvent);
+
+    DG::Driver::FailNthAppendItem(0);
+    EXPECT_TRUE(Palette().List().Rows().empty());
+    host.SendEvent(RefreshEvent);
+    EXPECT_EQ(Palette().List().Rows(),
+              (std::vector<std::string>{"Ausführung", "Bauantrag", "Entwurf", "Präsentation"}));
+    EXPECT_EQ(Palette().List().Selected(), 3);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteFailedRow, testing::Values(UInt64{1}, UInt64{2}, UInt64{4}),
+                         [](const testing::TestParamInfo<UInt64>& info) {
+                             return "row_" + std::to_string(info.param);
+                         });
+
+struct PaletteStore {
+    const char* name;
+    Int16 row;
+    std::function<void(Bench::Host&)> arrange;
+    std::vector<Int16> alerts;
+    const char* written; // the combination whose states change, or null
+};
+
+std::vector<PaletteStore> PaletteStores() {
     const auto nothing = [](Bench::Host&) {};
-    const Case cases[] = {
+    return {
         {"first row", 1, nothing, {}, "Ausführung"},
         {"last row", 3, nothing, {}, "Präsentation"},
         {"nothing selected",
@@ -138,39 +178,43 @@ TEST(AddOnPalette, StoresIntoTheCombinationOfTheSelectedRow) {
          {31021},
          nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        PaletteFixture fixture;
-        Bench::Host& host = *fixture.host;
-        host.GetProject().SetLayerFlags(fixture.office.furniture, API_LayerFlag_Hidden);
-        c.arrange(host);
-        const Bench::Project before = host.GetProject();
-        const DG::Driver::ItemRef list = Palette().List();
-
-        User user;
-        host.AsUser([&] {
-            if (c.row != 0)
-                list.Select(c.row);
-            Palette().ItemByText("Speichern").Click();
-        });
-
-        EXPECT_EQ(user.AlertIds(), c.alerts);
-        EXPECT_EQ(list.Selected(), c.row) << "the selection stays";
-        for (const Bench::LayerCombination& combination : before.Combinations()) {
-            Bench::LayerCombination expected = combination;
-            if (c.written != nullptr && combination.name == GS::UniString(c.written))
-                expected.states = StatesNow(before);
-            EXPECT_TRUE(SameCombination(CombinationNamed(host, combination.name.ToUtf8().c_str()), expected))
-                << combination.name.ToUtf8();
-        }
-        const API_AttributeIndex expectedCurrent =
-            c.written != nullptr ? before.FindCombination(GS::UniString(c.written))->index
-                                 : before.CurrentCombination();
-        EXPECT_EQ(host.GetProject().CurrentCombination(), expectedCurrent);
-    }
 }
+
+class AddOnPaletteStore : public testing::TestWithParam<PaletteStore> {};
+
+TEST_P(AddOnPaletteStore, StoresIntoTheCombinationOfTheSelectedRow) {
+    const PaletteStore& c = GetParam();
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    host.GetProject().SetLayerFlags(fixture.office.furniture, API_LayerFlag_Hidden);
+    c.arrange(host);
+    const Bench::Project before = host.GetProject();
+    const DG::Driver::ItemRef list = Palette().List();
+
+    User user;
+    host.AsUser([&] {
+        if (c.row != 0)
+            list.Select(c.row);
+        Palette().ItemByText("Speichern").Click();
+    });
+
+    EXPECT_EQ(user.AlertIds(), c.alerts);
+    EXPECT_EQ(list.Selected(), c.row) << "the selection stays";
+    for (const Bench::LayerCombination& combination : before.Combinations()) {
+        Bench::LayerCombination expected = combination;
+        if (c.written != nullptr && combination.name == GS::UniString(c.written))
+            expected.states = StatesNow(before);
+        EXPECT_TRUE(SameCombination(CombinationNamed(host, combination.name.ToUtf8().c_str()), expected))
+            << combination.name.ToUtf8();
+    }
+    const API_AttributeIndex expectedCurrent = c.written != nullptr
+                                                   ? before.FindCombination(GS::UniString(c.written))->index
+                                                   : before.CurrentCombination();
+    EXPECT_EQ(host.GetProject().CurrentCombination(), expectedCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteStore, testing::ValuesIn(PaletteStores()),
+                         TestNames::ByMember<&PaletteStore::name>());
 
 TEST(AddOnPalette, ListsANewCombinationOnlyAfterTheNextRefresh) {
     PaletteFixture fixture;
@@ -228,16 +272,17 @@ TEST(AddOnPalette, ADoubleClickTheHostRefusesChangesNothing) {
 }
 
 // The host's messages, in the orders in which it sends them.
-TEST(AddOnPalette, AnswersTheHostsMessages) {
-    struct Case {
-        const char* name;
-        bool shownBefore;
-        std::vector<API_PaletteMessageID> messages;
-        bool shownAfter;
-        GSFlags menuFlags;
-        bool itemsEnabled;
-    };
-    const Case cases[] = {
+struct MessageSequence {
+    const char* name;
+    bool shownBefore;
+    std::vector<API_PaletteMessageID> messages;
+    bool shownAfter;
+    GSFlags menuFlags;
+    bool itemsEnabled;
+};
+
+std::vector<MessageSequence> MessageSequences() {
+    return {
         {"hide for a while, restore: visible", true, {2, 3}, true, 2, true},
         {"hide for a while, restore: hidden", false, {2, 3}, false, 0, true},
         {"hide and uncheck, restore", true, {1, 3}, true, 0, true},
@@ -251,32 +296,36 @@ TEST(AddOnPalette, AnswersTheHostsMessages) {
         {"disable while hidden", false, {4}, false, 0, false},
         {"unknown message", true, {8, 0, -1}, true, 2, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        Bench::Host host(MakeOffice().project);
-        host.Load(ModulePath());
-        host.SendEvent(RefreshEvent);
-        if (c.shownBefore)
-            host.RunMenu(PaletteMenu);
-
-        for (const API_PaletteMessageID message : c.messages) {
-            const Bench::PaletteMessageResult result = host.SendPaletteMessage(message);
-            EXPECT_EQ(result.result, 0);
-            EXPECT_FALSE(result.resultByteWritten) << message;
-        }
-        EXPECT_EQ(Palette().IsVisible(), c.shownAfter);
-        EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, c.menuFlags);
-        for (const DG::Driver::ItemRef& item : Palette().Items()) {
-            EXPECT_EQ(item.IsEnabled(), c.itemsEnabled) << item.Number();
-        }
-        const Bench::PaletteMessageResult visibility = host.SendPaletteMessage(7);
-        EXPECT_TRUE(visibility.resultByteWritten);
-        EXPECT_EQ(visibility.resultByte, c.shownAfter ? 1 : 0);
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnPaletteMessages : public testing::TestWithParam<MessageSequence> {};
+
+TEST_P(AddOnPaletteMessages, AnswersTheHostsMessages) {
+    const MessageSequence& c = GetParam();
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    host.SendEvent(RefreshEvent);
+    if (c.shownBefore)
+        host.RunMenu(PaletteMenu);
+
+    for (const API_PaletteMessageID message : c.messages) {
+        const Bench::PaletteMessageResult result = host.SendPaletteMessage(message);
+        EXPECT_EQ(result.result, 0);
+        EXPECT_FALSE(result.resultByteWritten) << message;
+    }
+    EXPECT_EQ(Palette().IsVisible(), c.shownAfter);
+    EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, c.menuFlags);
+    for (const DG::Driver::ItemRef& item : Palette().Items()) {
+        EXPECT_EQ(item.IsEnabled(), c.itemsEnabled) << item.Number();
+    }
+    const Bench::PaletteMessageResult visibility = host.SendPaletteMessage(7);
+    EXPECT_TRUE(visibility.resultByteWritten);
+    EXPECT_EQ(visibility.resultByte, c.shownAfter ? 1 : 0);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteMessages, testing::ValuesIn(MessageSequences()),
+                         TestNames::ByMember<&MessageSequence::name>());
 
 TEST(AddOnPalette, AnyMessageCreatesThePaletteButOnlyForItsOwnReference) {
     Bench::Host host(MakeOffice().project);
@@ -295,6 +344,59 @@ TEST(AddOnPalette, AnyMessageCreatesThePaletteButOnlyForItsOwnReference) {
     EXPECT_FALSE(Palette().IsVisible());
     EXPECT_EQ(Palette().List().Rows(), OfficeRows);
 }
+
+// The user's close does not undo the host's present: the host's resume shows the palette again, and the
+// menu item stays unchecked as the close left it.
+TEST(AddOnPalette, ClosedByTheUserAfterAPresentItComesBackAtAResumeUnchecked) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    host.SendEvent(RefreshEvent);
+    host.SendPaletteMessage(6);
+    host.AsUser([] { Palette().Close(); });
+    ASSERT_FALSE(Palette().IsVisible());
+    ASSERT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 0u);
+
+    host.SendPaletteMessage(3);
+
+    EXPECT_TRUE(Palette().IsVisible());
+    EXPECT_EQ(host.FindMenu(PaletteMenu)->itemFlags, 0u);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// The host's resume and present bring up a hidden palette; one already on screen stays where it is among the
+// windows, behind a palette the user brought up after it.
+class AddOnPaletteShownAgain : public testing::TestWithParam<API_PaletteMessageID> {};
+
+TEST_P(AddOnPaletteShownAgain, AVisiblePaletteKeepsItsPlaceAmongTheWindows) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    host.SendEvent(RefreshEvent);
+    host.SendPaletteMessage(6); // shown, and to be shown again after a hide for a while
+    const DG::Driver::WindowRef ours = Palette();
+    const GSResModule resources = RSOpenResourceFile(Bench::Utf8(ModulePath()).c_str());
+    ASSERT_NE(resources, InvalidResModule);
+    {
+        DG::Palette another(resources, PaletteId, resources,
+                            GS::Guid("0F3C9A51-7D2E-4B86-A1C4-5E9B2D7F6A03"));
+        another.Show();
+        const DG::Driver::WindowRef theirs = DG::Driver::WindowRef::Front();
+        ASSERT_NE(theirs.Serial(), ours.Serial());
+
+        host.SendPaletteMessage(GetParam());
+
+        EXPECT_TRUE(ours.IsVisible());
+        EXPECT_EQ(DG::Driver::WindowRef::Front().Serial(), theirs.Serial())
+            << "the later palette stays in front";
+    }
+    RSRemoveModuleImageCache(resources);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnPaletteShownAgain,
+                         testing::Values(API_PaletteMessageID{3}, API_PaletteMessageID{6}),
+                         [](const testing::TestParamInfo<API_PaletteMessageID>& info) {
+                             return info.param == 3 ? "resume" : "present";
+                         });
 
 TEST(AddOnPalette, ClosedWhileVisibleItHidesAndKeepsItsState) {
     PaletteFixture fixture;
@@ -319,21 +421,23 @@ TEST(AddOnPalette, ClosedWhileVisibleItHidesAndKeepsItsState) {
 // ---------------------------------------------------------------------------------------------------------
 // The last-used combination
 
+// How the host answers the question for the current combination at a step's event.
+enum class Query { Answers, Fails, FailsAfterAnswering };
+struct Step {
+    const char* current; // the combination made current before the event; "" for none; null to keep
+    API_NotifyEventID event;
+    Query query = Query::Answers;
+};
+
 // What the save into the last-used combination finds after a sequence of events and current combinations.
-TEST(AddOnLastUsed, FollowsTheTrackingEvents) {
-    // How the host answers the question for the current combination at a step's event.
-    enum class Query { Answers, Fails, FailsAfterAnswering };
-    struct Step {
-        const char* current; // the combination made current before the event; "" for none; null to keep
-        API_NotifyEventID event;
-        Query query = Query::Answers;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        const char* storedInto; // null: alert 31013
-    };
-    const Case cases[] = {
+struct TrackingSequence {
+    const char* name;
+    std::vector<Step> steps;
+    const char* storedInto; // null: alert 31013
+};
+
+std::vector<TrackingSequence> TrackingSequences() {
+    return {
         {"before any tracking", {}, nullptr},
         {"an event that does not track", {{"Entwurf", 0x00000020}}, nullptr},
         {"after A", {{"Entwurf", TrackEvent}}, "Entwurf"},
@@ -358,51 +462,55 @@ TEST(AddOnLastUsed, FollowsTheTrackingEvents) {
          {{"Entwurf", TrackEvent}, {"Ausführung", TrackEvent, Query::FailsAfterAnswering}},
          "Ausführung"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        Bench::Host host(MakeOffice().project);
-        host.Load(ModulePath());
-        for (const Step& step : c.steps) {
-            if (step.current != nullptr) {
-                const Bench::LayerCombination* combination =
-                    host.GetProject().FindCombination(GS::UniString(step.current));
-                host.GetProject().MakeCurrent(combination != nullptr ? combination->index : 0);
-            }
-            if (step.query != Query::Answers) {
-                Bench::FaultRule rule;
-                rule.codes = {Failure};
-                rule.effect =
-                    step.query == Query::Fails ? Bench::FaultEffect::NoWork : Bench::FaultEffect::DoesItsWork;
-                host.ArmFault(Operation::GetCurrentLayerCombination, rule);
-            }
-            host.SendEvent(step.event);
-        }
-        host.GetProject().MakeCurrent(0);
-        host.GetProject().SetLayerFlags(host.GetProject().Layers()[1].index, API_LayerFlag_Hidden);
-        const Bench::Project before = host.GetProject();
+}
 
-        User user;
-        host.RunMenu(SaveMenu);
+class AddOnLastUsedTracking : public testing::TestWithParam<TrackingSequence> {};
 
-        if (c.storedInto == nullptr) {
-            EXPECT_EQ(user.AlertIds(), std::vector<Int16>{31013});
-            EXPECT_EQ(host.GetProject().CurrentCombination(), 0);
-        } else {
-            EXPECT_TRUE(user.Alerts().empty());
-            EXPECT_EQ(host.GetProject().CurrentCombination(),
-                      before.FindCombination(GS::UniString(c.storedInto))->index);
+TEST_P(AddOnLastUsedTracking, FollowsTheTrackingEvents) {
+    const TrackingSequence& c = GetParam();
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    for (const Step& step : c.steps) {
+        if (step.current != nullptr) {
+            const Bench::LayerCombination* combination =
+                host.GetProject().FindCombination(GS::UniString(step.current));
+            host.GetProject().MakeCurrent(combination != nullptr ? combination->index : 0);
         }
-        for (const Bench::LayerCombination& combination : before.Combinations()) {
-            Bench::LayerCombination expected = combination;
-            if (c.storedInto != nullptr && combination.name == GS::UniString(c.storedInto))
-                expected.states = StatesNow(before);
-            EXPECT_TRUE(SameCombination(CombinationNamed(host, combination.name.ToUtf8().c_str()), expected))
-                << combination.name.ToUtf8();
+        if (step.query != Query::Answers) {
+            Bench::FaultRule rule;
+            rule.codes = {Failure};
+            rule.effect =
+                step.query == Query::Fails ? Bench::FaultEffect::NoWork : Bench::FaultEffect::DoesItsWork;
+            host.ArmFault(Operation::GetCurrentLayerCombination, rule);
         }
+        host.SendEvent(step.event);
+    }
+    host.GetProject().MakeCurrent(0);
+    host.GetProject().SetLayerFlags(host.GetProject().Layers()[1].index, API_LayerFlag_Hidden);
+    const Bench::Project before = host.GetProject();
+
+    User user;
+    host.RunMenu(SaveMenu);
+
+    if (c.storedInto == nullptr) {
+        EXPECT_EQ(user.AlertIds(), std::vector<Int16>{31013});
+        EXPECT_EQ(host.GetProject().CurrentCombination(), 0);
+    } else {
+        EXPECT_TRUE(user.Alerts().empty());
+        EXPECT_EQ(host.GetProject().CurrentCombination(),
+                  before.FindCombination(GS::UniString(c.storedInto))->index);
+    }
+    for (const Bench::LayerCombination& combination : before.Combinations()) {
+        Bench::LayerCombination expected = combination;
+        if (c.storedInto != nullptr && combination.name == GS::UniString(c.storedInto))
+            expected.states = StatesNow(before);
+        EXPECT_TRUE(SameCombination(CombinationNamed(host, combination.name.ToUtf8().c_str()), expected))
+            << combination.name.ToUtf8();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnLastUsedTracking, testing::ValuesIn(TrackingSequences()),
+                         TestNames::ByMember<&TrackingSequence::name>());
 
 // When the host cannot say which combination is current, the palette forgets the last-used one as a closed
 // project does: its row loses the selection, though the list stays.
@@ -444,18 +552,49 @@ TEST(AddOnLastUsed, SelectsItsRowAtEveryTracking) {
     EXPECT_EQ(CountCalls(host, Operation::GetCurrentLayerCombination, from), 1u);
 }
 
+// A name that cannot be read ends the tracking before it reaches the list: the row selected stays selected.
+TEST(AddOnLastUsed, AFailedNameReadLeavesTheSelectionAlone) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    ASSERT_EQ(Palette().List().Selected(), 2);
+    host.GetProject().MakeCurrent(fixture.office.execution);
+    host.FailNext(Operation::GetAttribute, Failure);
+
+    host.SendEvent(TrackEvent);
+
+    EXPECT_EQ(Palette().List().Selected(), 2);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// Forgotten, the last-used combination matches no row: when the name of the one current next cannot be read,
+// its index is taken over without a name, and no later tracking of that index selects a row.
+TEST(AddOnLastUsed, AfterAResetAnIndexTakenOverWithoutItsNameSelectsNoRow) {
+    PaletteFixture fixture;
+    Bench::Host& host = *fixture.host;
+    host.SendEvent(ForgetEvent);
+    host.FailNext(Operation::GetAttribute, Failure);
+    host.SendEvent(RefreshEvent); // the list comes back; "Entwurf" is current, its name is not read
+
+    host.SendEvent(TrackEvent); // the same index: its name is not read again
+
+    EXPECT_EQ(Palette().List().Rows(), OfficeRows);
+    EXPECT_EQ(Palette().List().Selected(), 0);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Failures kept inside the add-on
 
 // Each fault that makes an operation throw, met where it throws: a command the user started ends with the
 // general error alert, a reaction to the host ends silently, and in both cases the add-on goes on working.
-TEST(AddOnBoundaries, ContainEveryFailure) {
-    struct Case {
-        const char* fault;
-        std::filesystem::path module;
-        std::function<void(Bench::Host&)> act;
-        std::vector<Int16> alerts;
-    };
+struct ContainedFailure {
+    const char* fault;
+    std::filesystem::path module;
+    std::function<void(Bench::Host&)> act;
+    std::vector<Int16> alerts;
+};
+
+std::vector<ContainedFailure> ContainedFailures() {
     const auto failingEnumeration = [](const std::function<void(Bench::Host&)>& then) {
         return [then](Bench::Host& host) {
             host.FailNext(Operation::EnumerateAttributes, Failure);
@@ -463,7 +602,7 @@ TEST(AddOnBoundaries, ContainEveryFailure) {
             EXPECT_FALSE(Palette().Exists()) << "a failed construction leaves no palette";
         };
     };
-    const Case cases[] = {
+    return {
         {"a failing enumeration creating the palette from an event",
          ModulePath(),
          failingEnumeration([](Bench::Host& host) { host.SendEvent(RefreshEvent); }),
@@ -530,27 +669,31 @@ TEST(AddOnBoundaries, ContainEveryFailure) {
          },
          {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        if (!TableRows::Selected(c.fault))
-            continue;
-        Bench::Host host(MakeOffice().project);
-        host.Load(c.module);
-
-        User user;
-        c.act(host);
-        EXPECT_EQ(user.AlertIds(), c.alerts);
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-
-        host.FailNthAllocation(0);
-        host.ClearFaults();
-        host.SendEvent(RefreshEvent);
-        if (c.module == ModulePath()) {
-            EXPECT_EQ(Palette().List().Rows().size(), host.GetProject().Combinations().size());
-        }
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnBoundary : public testing::TestWithParam<ContainedFailure> {};
+
+TEST_P(AddOnBoundary, ContainEveryFailure) {
+    const ContainedFailure& c = GetParam();
+    Bench::Host host(MakeOffice().project);
+    host.Load(c.module);
+
+    User user;
+    c.act(host);
+    EXPECT_EQ(user.AlertIds(), c.alerts);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+
+    host.FailNthAllocation(0);
+    host.ClearFaults();
+    host.SendEvent(RefreshEvent);
+    if (c.module == ModulePath()) {
+        EXPECT_EQ(Palette().List().Rows().size(), host.GetProject().Combinations().size());
+    }
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnBoundary, testing::ValuesIn(ContainedFailures()),
+                         TestNames::ByMember<&ContainedFailure::fault>());
 
 // While the palette cannot be built, every event, message and command fails on its own, and the palette
 // that is built once the host can list the combinations again is whole.
@@ -585,13 +728,14 @@ TEST(AddOnBoundaries, APaletteThatFailedToBuildIsBuiltLater) {
 // Memory runs out at each allocation in turn, and each host call fails in turn, while the palette reacts: to
 // a button, to a project event that rebuilds its list, to a message that creates it. Nothing escapes, and
 // the list always shows one row per combination it holds.
-TEST(AddOnBoundaries, ContainAFailureAtEveryAllocationAndHostCall) {
-    struct Case {
-        const char* reaction;
-        std::function<void(Bench::Host&)> arrange;
-        std::function<void(Bench::Host&, FaultSwitch&)> act;
-    };
-    const Case cases[] = {
+struct SweptReaction {
+    const char* reaction;
+    std::function<void(Bench::Host&)> arrange;
+    std::function<void(Bench::Host&, FaultSwitch&)> act;
+};
+
+std::vector<SweptReaction> SweptReactions() {
+    return {
         {"the palette's store button",
          [](Bench::Host& host) {
              host.SendEvent(RefreshEvent);
@@ -619,39 +763,46 @@ TEST(AddOnBoundaries, ContainAFailureAtEveryAllocationAndHostCall) {
              host.SendPaletteMessage(6);
          }},
     };
-    for (const Case& c : cases) {
-        std::optional<User> user;
-        std::optional<Bench::Host> world;
-        RunUnderEveryFault({
-            c.reaction,
-            [&]() -> Bench::Host& {
-                user.reset();
-                world.reset();
-                Bench::Host& host = world.emplace(MakeOffice().project);
-                host.Load(ModulePath());
-                c.arrange(host);
-                user.emplace();
-                return host;
-            },
-            c.act,
-            [](Bench::Host& host, const InjectedFault&) {
-                EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-                if (!Palette().Exists())
-                    return;
-                host.SendEvent(TrackEvent);
-                const std::vector<std::string> rows = Palette().List().Rows();
-                for (const std::string& row : rows)
-                    EXPECT_NE(host.GetProject().FindCombination(GS::UniString(row.c_str())), nullptr) << row;
-                const Int16 selected = Palette().List().Selected();
-                const Bench::LayerCombination* current =
-                    host.GetProject().FindCombination(host.GetProject().CurrentCombination());
-                if (selected > 0 && current != nullptr) {
-                    EXPECT_EQ(rows[static_cast<std::size_t>(selected - 1)], current->name.ToUtf8());
-                }
-            },
-        });
-    }
 }
+
+class AddOnBoundarySweep : public testing::TestWithParam<SweptReaction> {};
+
+TEST_P(AddOnBoundarySweep, ContainAFailureAtEveryAllocationAndHostCall) {
+    const SweptReaction& c = GetParam();
+    std::optional<User> user;
+    std::optional<Bench::Host> world;
+    RunUnderEveryFault({
+        c.reaction,
+        [&]() -> Bench::Host& {
+            user.reset();
+            world.reset();
+            Bench::Host& host = world.emplace(MakeOffice().project);
+            host.Load(ModulePath());
+            c.arrange(host);
+            user.emplace();
+            return host;
+        },
+        c.act,
+        [](Bench::Host& host, const InjectedFault&) {
+            EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+            if (!Palette().Exists())
+                return;
+            host.SendEvent(TrackEvent);
+            const std::vector<std::string> rows = Palette().List().Rows();
+            for (const std::string& row : rows)
+                EXPECT_NE(host.GetProject().FindCombination(GS::UniString(row.c_str())), nullptr) << row;
+            const Int16 selected = Palette().List().Selected();
+            const Bench::LayerCombination* current =
+                host.GetProject().FindCombination(host.GetProject().CurrentCombination());
+            if (selected > 0 && current != nullptr) {
+                EXPECT_EQ(rows[static_cast<std::size_t>(selected - 1)], current->name.ToUtf8());
+            }
+        },
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnBoundarySweep, testing::ValuesIn(SweptReactions()),
+                         TestNames::ByMember<&SweptReaction::reaction>());
 
 } // namespace
 
@@ -704,5 +855,15 @@ TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysS
     host.RunMenu(DialogMenu);
     EXPECT_EQ(user.AlertIds(), (std::vector<Int16>{31022}));
     EXPECT_EQ(user.PendingActions(), 0u);
+
+    // A rename that keeps the combination's place among the listed ones changes the catalogue all the same.
+    const API_AttributeIndex renamed =
+        host.GetProject().FindCombination(GS::UniString("Kombination 00100"))->index;
+    host.GetProject().RenameCombination(renamed, "Kombination 00100a");
+    host.SendEvent(RefreshEvent);
+    const std::vector<std::string> rows = list.Rows();
+    ASSERT_EQ(rows.size(), listable);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kombination 00100a"), 1);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kombination 00100"), 0);
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }

@@ -177,6 +177,7 @@ std::vector<std::string> CatalogueRows(const Bench::Project& project) {
     std::sort(names.begin(), names.end());
     names.resize(std::min(names.size(), ListableRows));
     std::vector<std::string> rows;
+    rows.reserve(names.size());
     for (const GS::UniString& name : names)
         rows.push_back(name.ToUtf8());
     return rows;

@@ -4,7 +4,7 @@
 #include "AddOnTestSupport.hpp"
 #include "FaultSweep.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 using namespace AddOnTest;
@@ -42,20 +42,21 @@ std::string CodeText(GSErrCode code) {
     return "Fehler Code: " + std::to_string(code);
 }
 
-TEST(AddOnStore, ReturnsTheFirstFailingHostCallAndLeavesTheProjectAsFarAsItGot) {
-    struct Case {
-        const char* name;
-        std::function<void(Bench::Host&, const Office&)> arrange;
-        Int16 alert;             // 0: none
-        std::string alertDetail; // "" when the alert has none
-        bool written;
-        bool madeCurrent;
-        std::size_t layerEnumerations;
-    };
+struct StoreResult {
+    const char* name;
+    std::function<void(Bench::Host&, const Office&)> arrange;
+    Int16 alert;             // 0: none
+    std::string alertDetail; // "" when the alert has none
+    bool written;
+    bool madeCurrent;
+    std::size_t layerEnumerations;
+};
+
+std::vector<StoreResult> StoreResults() {
     const auto failNext = [](Operation operation, GSErrCode code) {
         return [operation, code](Bench::Host& host, const Office&) { host.FailNext(operation, code); };
     };
-    const Case cases[] = {
+    return {
         {"success", [](Bench::Host&, const Office&) {}, 0, "", true, true, 1},
         {"read fails", failNext(Operation::GetAttribute, Failure), 31021, CodeText(Failure), false, false, 0},
         {"read finds a deleted combination",
@@ -84,46 +85,50 @@ TEST(AddOnStore, ReturnsTheFirstFailingHostCallAndLeavesTheProjectAsFarAsItGot) 
          },
          0, "", true, true, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        StoreFixture fixture;
-        Bench::Host& host = *fixture.host;
-        c.arrange(host, fixture.office);
-        const Bench::Project before = host.GetProject();
-        const std::vector<Bench::LayerState> statesNow = StatesNow(before);
-        const std::size_t from = host.GetTranscript().Size();
-
-        User user;
-        EXPECT_EQ(host.RunMenu(SaveMenu), 0);
-
-        if (c.alert == 0) {
-            EXPECT_TRUE(user.Alerts().empty());
-        } else {
-            ASSERT_EQ(user.AlertIds(), std::vector<Int16>{c.alert});
-            EXPECT_EQ(user.Alerts()[0].detailText, c.alertDetail);
-        }
-        EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 1"), c.layerEnumerations);
-        EXPECT_EQ(host.GetProject().Layers().size(), before.Layers().size());
-        const Bench::LayerCombination* draftBefore = before.FindCombination(fixture.office.draft);
-        const Bench::LayerCombination* draftAfter = host.GetProject().FindCombination(fixture.office.draft);
-        if (draftBefore != nullptr) {
-            ASSERT_NE(draftAfter, nullptr);
-            Bench::LayerCombination expected = *draftBefore;
-            if (c.written)
-                expected.states = statesNow;
-            EXPECT_TRUE(SameCombination(*draftAfter, expected));
-        }
-        EXPECT_EQ(host.GetProject().CurrentCombination(), c.madeCurrent ? fixture.office.draft : 0);
-        for (const Bench::LayerCombination& other : before.Combinations()) {
-            if (other.index != fixture.office.draft) {
-                EXPECT_TRUE(SameCombination(CombinationNamed(host, other.name.ToUtf8().c_str()), other));
-            }
-        }
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnStoreResult : public testing::TestWithParam<StoreResult> {};
+
+TEST_P(AddOnStoreResult, ReturnsTheFirstFailingHostCallAndLeavesTheProjectAsFarAsItGot) {
+    const StoreResult& c = GetParam();
+    StoreFixture fixture;
+    Bench::Host& host = *fixture.host;
+    c.arrange(host, fixture.office);
+    const Bench::Project before = host.GetProject();
+    const std::vector<Bench::LayerState> statesNow = StatesNow(before);
+    const std::size_t from = host.GetTranscript().Size();
+
+    User user;
+    EXPECT_EQ(host.RunMenu(SaveMenu), 0);
+
+    if (c.alert == 0) {
+        EXPECT_TRUE(user.Alerts().empty());
+    } else {
+        ASSERT_EQ(user.AlertIds(), std::vector<Int16>{c.alert});
+        EXPECT_EQ(user.Alerts()[0].detailText, c.alertDetail);
+    }
+    EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 1"), c.layerEnumerations);
+    EXPECT_EQ(host.GetProject().Layers().size(), before.Layers().size());
+    const Bench::LayerCombination* draftBefore = before.FindCombination(fixture.office.draft);
+    const Bench::LayerCombination* draftAfter = host.GetProject().FindCombination(fixture.office.draft);
+    if (draftBefore != nullptr) {
+        ASSERT_NE(draftAfter, nullptr);
+        Bench::LayerCombination expected = *draftBefore;
+        if (c.written)
+            expected.states = statesNow;
+        EXPECT_TRUE(SameCombination(*draftAfter, expected));
+    }
+    EXPECT_EQ(host.GetProject().CurrentCombination(), c.madeCurrent ? fixture.office.draft : 0);
+    for (const Bench::LayerCombination& other : before.Combinations()) {
+        if (other.index != fixture.office.draft) {
+            EXPECT_TRUE(SameCombination(CombinationNamed(host, other.name.ToUtf8().c_str()), other));
+        }
+    }
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnStoreResult, testing::ValuesIn(StoreResults()),
+                         TestNames::ByMember<&StoreResult::name>());
 
 namespace {
 
@@ -177,51 +182,51 @@ void StoreIntoCombinationWithCount(Int32 storedCount) {
 // does not know of among them), a zero filler and the layer's own group. The record goes back as read: the
 // name, the flags and the stored count stay what they were, even where the count differs from the layers or
 // is one no project could have.
-TEST(AddOnStore, WritesEveryLayersStateWholeAndTheRecordAsRead) {
-    for (const Int32 storedCount : {9, -5, 2147483647}) {
-        SCOPED_TRACE(storedCount);
-        if (TableRows::Selected(std::to_string(storedCount)))
-            StoreIntoCombinationWithCount(storedCount);
-    }
+class AddOnStoreCount : public testing::TestWithParam<Int32> {};
+
+TEST_P(AddOnStoreCount, WritesEveryLayersStateWholeAndTheRecordAsRead) {
+    StoreIntoCombinationWithCount(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnStoreCount, testing::Values(9, -5, 2147483647), TestNames::ByNumber());
 
 // One enumeration and one write per store, however many layers; a project without layers writes an empty
 // table and is no error.
-TEST(AddOnStore, WritesOneEntryPerLayerInOneCall) {
-    for (const UInt32 layerCount : {0u, 1u, 300u}) {
-        SCOPED_TRACE(layerCount);
-        if (!TableRows::Selected(std::to_string(layerCount)))
-            continue;
-        Bench::Project project;
-        for (UInt32 i = 0; i < layerCount; ++i) {
-            const GSFlags flags = (i % 2 == 0 ? API_LayerFlag_Hidden : 0) |
-                                  (i % 3 == 0 ? API_LayerFlag_Locked : 0) |
-                                  (i % 5 == 0 ? API_LayerFlag_Wireframe : 0);
-            project.AddLayer(GS::UniString(("Ebene " + std::to_string(i)).c_str()), flags,
-                             static_cast<Int32>(i % 7));
-        }
-        const API_AttributeIndex target = project.AddCombination("Leer", {});
-        project.MakeCurrent(target);
-        Bench::Host host(std::move(project));
-        host.Load(ModulePath());
-        host.SendEvent(TrackEvent);
-        const std::vector<Bench::LayerState> statesNow = StatesNow(host.GetProject());
-        const std::size_t from = host.GetTranscript().Size();
+class AddOnStoreLayerCount : public testing::TestWithParam<UInt32> {};
 
-        User user;
-        host.RunMenu(SaveMenu);
-
-        EXPECT_TRUE(user.Alerts().empty());
-        EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 1"), 1u);
-        EXPECT_EQ(CountCalls(host, Operation::ModifyAttribute, from), 1u);
-        const Bench::LayerCombination stored = CombinationNamed(host, "Leer");
-        EXPECT_EQ(stored.states.size(), layerCount);
-        EXPECT_EQ(stored.layerCount, 0);
-        Bench::LayerCombination expected = stored;
-        expected.states = statesNow;
-        EXPECT_TRUE(SameCombination(stored, expected));
+TEST_P(AddOnStoreLayerCount, WritesOneEntryPerLayerInOneCall) {
+    const UInt32 layerCount = GetParam();
+    Bench::Project project;
+    for (UInt32 i = 0; i < layerCount; ++i) {
+        const GSFlags flags = (i % 2 == 0 ? API_LayerFlag_Hidden : 0) |
+                              (i % 3 == 0 ? API_LayerFlag_Locked : 0) |
+                              (i % 5 == 0 ? API_LayerFlag_Wireframe : 0);
+        project.AddLayer(GS::UniString(("Ebene " + std::to_string(i)).c_str()), flags,
+                         static_cast<Int32>(i % 7));
     }
+    const API_AttributeIndex target = project.AddCombination("Leer", {});
+    project.MakeCurrent(target);
+    Bench::Host host(std::move(project));
+    host.Load(ModulePath());
+    host.SendEvent(TrackEvent);
+    const std::vector<Bench::LayerState> statesNow = StatesNow(host.GetProject());
+    const std::size_t from = host.GetTranscript().Size();
+
+    User user;
+    host.RunMenu(SaveMenu);
+
+    EXPECT_TRUE(user.Alerts().empty());
+    EXPECT_EQ(CountCalls(host, Operation::EnumerateAttributes, from, "type 1"), 1u);
+    EXPECT_EQ(CountCalls(host, Operation::ModifyAttribute, from), 1u);
+    const Bench::LayerCombination stored = CombinationNamed(host, "Leer");
+    EXPECT_EQ(stored.states.size(), layerCount);
+    EXPECT_EQ(stored.layerCount, 0);
+    Bench::LayerCombination expected = stored;
+    expected.states = statesNow;
+    EXPECT_TRUE(SameCombination(stored, expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnStoreLayerCount, testing::Values(0u, 1u, 300u), TestNames::ByNumber());
 
 // Memory runs out at each allocation of a store in turn, and each of its host calls fails in turn: nothing
 // crashes, nothing escapes to the host, and the combination holds either what it held or the whole new set of
@@ -265,6 +270,57 @@ TEST(AddOnStore, SurvivesAFailureAtEveryAllocationAndHostCall) {
     });
 }
 
+// The same through the layer manager dialog, whose store runs as its close is asked: a store that did not
+// finish, whatever failed in it, leaves the dialog open with the user's row selected, and the user is told.
+TEST(AddOnStore, FromTheDialogKeepsItOpenAtAFailureAtEveryAllocationAndHostCall) {
+    std::optional<User> user;
+    std::optional<StoreFixture> fixture;
+    std::optional<Int16> selectedAfter; // the row the dialog shows selected when it waits again
+    std::size_t from = 0;
+    RunUnderEveryFault({
+        "dialog store",
+        [&]() -> Bench::Host& {
+            user.reset();
+            fixture.reset();
+            fixture.emplace(60);
+            selectedAfter.reset();
+            user.emplace();
+            user->TolerateOutOfMemory();
+            return *fixture->host;
+        },
+        [&](Bench::Host& host, FaultSwitch& fault) {
+            user->Then([&] {
+                    Front().List().Select(2); // "Entwurf"
+                    from = host.GetTranscript().Size();
+                    fault.Arm();
+                })
+                .Click("Speichern")
+                .Then([&] {
+                    fault.Disarm();
+                    selectedAfter = Front().List().Selected();
+                    Front().ItemByText("Abbrechen").Click();
+                });
+            host.RunMenu(DialogMenu);
+        },
+        [&](Bench::Host& host, const InjectedFault& fault) {
+            const bool started = CountCalls(host, Operation::GetAttribute, from, "type 6") > 0;
+            const bool finished = host.GetProject().CurrentCombination() == fixture->office.draft;
+            if (!finished) {
+                EXPECT_EQ(selectedAfter, std::optional<Int16>(2))
+                    << "the dialog stays open with the row selected";
+            }
+            if (started && !finished) {
+                EXPECT_FALSE(user->Alerts().empty()) << "a store that did not finish is reported";
+            }
+            if (!fault.hit) {
+                EXPECT_TRUE(finished);
+            }
+            EXPECT_FALSE(WindowExists(LayerManagerId));
+            EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+        },
+    });
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Creating, through the palette's "Neu..." and the name dialog.
 
@@ -287,22 +343,23 @@ struct CreateFixture {
     }
 };
 
-TEST(AddOnCreate, ReturnsTheFirstFailingHostCallAndCreatesNothingUnlessTheCreateWorked) {
-    struct Case {
-        const char* name;
-        const char* typed;
-        std::function<void(Bench::Host&)> arrange;
-        Int16 alert;
-        std::string alertDetail;
-        std::size_t createCalls;
-        bool created;
-        bool madeCurrent;
-    };
+struct CreateResult {
+    const char* name;
+    const char* typed;
+    std::function<void(Bench::Host&)> arrange;
+    Int16 alert;
+    std::string alertDetail;
+    std::size_t createCalls;
+    bool created;
+    bool madeCurrent;
+};
+
+std::vector<CreateResult> CreateResults() {
     const auto failNext = [](Operation operation, GSErrCode code) {
         return [operation, code](Bench::Host& host) { host.FailNext(operation, code); };
     };
     const auto nothing = [](Bench::Host&) {};
-    const Case cases[] = {
+    return {
         {"success", "Werkplanung", nothing, 0, "", 1, true, true},
         {"success with blanks", "  Werkplanung 2 ", nothing, 0, "", 1, true, true},
         {"a single blank is a name", " ", nothing, 0, "", 1, true, true},
@@ -320,59 +377,62 @@ TEST(AddOnCreate, ReturnsTheFirstFailingHostCallAndCreatesNothingUnlessTheCreate
         {"make current fails", "Werkplanung", failNext(Operation::SetCurrentLayerCombination, Failure), 31017,
          CodeText(Failure), 1, true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        CreateFixture fixture;
-        Bench::Host& host = *fixture.host;
-        const Bench::Project before = host.GetProject();
-        const std::size_t from = host.GetTranscript().Size();
-
-        User user;
-        user.Then([&] {
-            Front().Item(4).TypeText(c.typed);
-            c.arrange(host);
-        });
-        user.Click("OK");
-        if (c.alert != 0) {
-            user.Then([&] {
-                EXPECT_EQ(Front().Id(), NewCombinationId) << "the dialog stays open";
-                EXPECT_EQ(Front().Item(4).Text(), c.typed) << "with the typed name";
-            });
-            user.Click("Abbrechen");
-        }
-        ClickNewInPalette(host);
-
-        EXPECT_EQ(user.PendingActions(), 0u);
-        EXPECT_FALSE(WindowExists(NewCombinationId));
-        if (c.alert == 0) {
-            EXPECT_TRUE(user.Alerts().empty());
-        } else {
-            ASSERT_EQ(user.AlertIds(), std::vector<Int16>{c.alert});
-            EXPECT_EQ(user.Alerts()[0].detailText, c.alertDetail);
-        }
-        const Bench::LayerCombination* created = host.GetProject().FindCombination(GS::UniString(c.typed));
-        const bool existedBefore = before.FindCombination(GS::UniString(c.typed)) != nullptr;
-        EXPECT_EQ(host.GetProject().Combinations().size(),
-                  before.Combinations().size() + (c.created ? 1 : 0));
-        EXPECT_EQ(CountCalls(host, Operation::CreateAttribute, from), c.createCalls);
-        if (c.created) {
-            ASSERT_NE(created, nullptr);
-            EXPECT_EQ(created->name, GS::UniString(c.typed)) << "the name exactly as typed";
-            EXPECT_EQ(created->layerCount, 4);
-            EXPECT_EQ(created->flags, 0u);
-            Bench::LayerCombination expected = *created;
-            expected.states = StatesNow(before);
-            EXPECT_TRUE(SameCombination(*created, expected));
-        } else if (!existedBefore) {
-            EXPECT_EQ(created, nullptr);
-        }
-        EXPECT_EQ(host.GetProject().CurrentCombination(),
-                  c.madeCurrent ? created->index : before.CurrentCombination());
-        EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
-    }
 }
+
+class AddOnCreateResult : public testing::TestWithParam<CreateResult> {};
+
+TEST_P(AddOnCreateResult, ReturnsTheFirstFailingHostCallAndCreatesNothingUnlessTheCreateWorked) {
+    const CreateResult& c = GetParam();
+    CreateFixture fixture;
+    Bench::Host& host = *fixture.host;
+    const Bench::Project before = host.GetProject();
+    const std::size_t from = host.GetTranscript().Size();
+
+    User user;
+    user.Then([&] {
+        Front().Item(4).TypeText(c.typed);
+        c.arrange(host);
+    });
+    user.Click("OK");
+    if (c.alert != 0) {
+        user.Then([&] {
+            EXPECT_EQ(Front().Id(), NewCombinationId) << "the dialog stays open";
+            EXPECT_EQ(Front().Item(4).Text(), c.typed) << "with the typed name";
+        });
+        user.Click("Abbrechen");
+    }
+    ClickNewInPalette(host);
+
+    EXPECT_EQ(user.PendingActions(), 0u);
+    EXPECT_FALSE(WindowExists(NewCombinationId));
+    if (c.alert == 0) {
+        EXPECT_TRUE(user.Alerts().empty());
+    } else {
+        ASSERT_EQ(user.AlertIds(), std::vector<Int16>{c.alert});
+        EXPECT_EQ(user.Alerts()[0].detailText, c.alertDetail);
+    }
+    const Bench::LayerCombination* created = host.GetProject().FindCombination(GS::UniString(c.typed));
+    const bool existedBefore = before.FindCombination(GS::UniString(c.typed)) != nullptr;
+    EXPECT_EQ(host.GetProject().Combinations().size(), before.Combinations().size() + (c.created ? 1 : 0));
+    EXPECT_EQ(CountCalls(host, Operation::CreateAttribute, from), c.createCalls);
+    if (c.created) {
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(created->name, GS::UniString(c.typed)) << "the name exactly as typed";
+        EXPECT_EQ(created->layerCount, 4);
+        EXPECT_EQ(created->flags, 0u);
+        Bench::LayerCombination expected = *created;
+        expected.states = StatesNow(before);
+        EXPECT_TRUE(SameCombination(*created, expected));
+    } else if (!existedBefore) {
+        EXPECT_EQ(created, nullptr);
+    }
+    EXPECT_EQ(host.GetProject().CurrentCombination(),
+              c.madeCurrent ? created->index : before.CurrentCombination());
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(, AddOnCreateResult, testing::ValuesIn(CreateResults()),
+                         TestNames::ByMember<&CreateResult::name>());
 
 // Making the new combination current failed, but it exists: the host refuses its name the next time.
 TEST(AddOnCreate, AfterAFailedMakeCurrentTheSameNameIsInUse) {
@@ -392,38 +452,41 @@ TEST(AddOnCreate, AfterAFailedMakeCurrentTheSameNameIsInUse) {
 
 // The listed combinations' stored counts only size the new table: a count far off, or one no project could
 // have, still gives a combination of every layer.
-TEST(AddOnCreate, StoredCountsOfAnySizeCreateEveryLayersState) {
-    for (const Int32 storedCount : {1, -5, 2147483647}) {
-        SCOPED_TRACE(storedCount);
-        if (!TableRows::Selected(std::to_string(storedCount)))
-            continue;
-        Office office = MakeOffice();
-        AddLayers(office.project, 300);
-        Bench::LayerCombination claimed;
-        claimed.index = office.project.NextCombinationIndex();
-        claimed.name = "Behauptet";
-        claimed.layerCount = storedCount;
-        office.project.InsertCombination(claimed);
-        Bench::Host host(office.project);
-        host.Load(ModulePath());
+class AddOnCreateCount : public testing::TestWithParam<Int32> {};
 
-        User user;
-        user.Then([] { Front().Item(4).TypeText("Werkplanung"); }).Click("OK");
-        ClickNewInPalette(host);
+TEST_P(AddOnCreateCount, StoredCountsOfAnySizeCreateEveryLayersState) {
+    const Int32 storedCount = GetParam();
+    Office office = MakeOffice();
+    AddLayers(office.project, 300);
+    Bench::LayerCombination claimed;
+    claimed.index = office.project.NextCombinationIndex();
+    claimed.name = "Behauptet";
+    claimed.layerCount = storedCount;
+    office.project.InsertCombination(claimed);
+    Bench::Host host(office.project);
+    host.Load(ModulePath());
 
-        EXPECT_TRUE(user.Alerts().empty());
-        const Bench::LayerCombination created = CombinationNamed(host, "Werkplanung");
-        EXPECT_EQ(created.states.size(), host.GetProject().Layers().size());
-        EXPECT_EQ(created.layerCount, static_cast<Int32>(host.GetProject().Layers().size()));
-    }
+    User user;
+    user.Then([] { Front().Item(4).TypeText("Werkplanung"); }).Click("OK");
+    ClickNewInPalette(host);
+
+    EXPECT_TRUE(user.Alerts().empty());
+    const Bench::LayerCombination created = CombinationNamed(host, "Werkplanung");
+    EXPECT_EQ(created.states.size(), host.GetProject().Layers().size());
+    EXPECT_EQ(created.layerCount, static_cast<Int32>(host.GetProject().Layers().size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnCreateCount, testing::Values(1, -5, 2147483647), TestNames::ByNumber());
 
 // ---------------------------------------------------------------------------------------------------------
 // The catalogue, as the layer manager dialog lists it.
 
 // Rows come in the order a German user expects of names, whatever the order the combinations were made in,
 // and row n stores into the combination it shows.
-TEST(AddOnCatalogue, ListsByNameAndStoresIntoTheRowChosen) {
+class AddOnCatalogueRow : public testing::TestWithParam<Int16> {};
+
+TEST_P(AddOnCatalogueRow, ListsByNameAndStoresIntoTheRowChosen) {
+    const Int16 row = GetParam();
     Bench::Project project;
     const API_AttributeIndex walls = project.AddLayer("Wände", 0, 1);
     for (const char* name : {"Zelt", "Äpfel", "apfelbaum", "Apfel", " Dach", "bad", "Bäder"})
@@ -433,33 +496,30 @@ TEST(AddOnCatalogue, ListsByNameAndStoresIntoTheRowChosen) {
     const std::vector<std::string> expectedRows = {" Dach", "Apfel", "Äpfel", "apfelbaum",
                                                    "bad",   "Bäder", "Zelt"};
 
-    for (Int16 row = 1; row <= static_cast<Int16>(expectedRows.size()); ++row) {
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(std::to_string(row)))
-            continue;
-        const Int32 group = 100 + row;
-        host.GetProject().SetLayerGroup(walls, group);
-        User user;
-        user.Then([&] {
-                EXPECT_EQ(Front().List().Rows(), expectedRows);
-                EXPECT_EQ(Front().List().Selected(), 0);
-                Front().List().Select(row);
-            })
-            .Click("Speichern");
-        host.RunMenu(DialogMenu);
+    const Int32 group = 100 + row;
+    host.GetProject().SetLayerGroup(walls, group);
+    User user;
+    user.Then([&] {
+            EXPECT_EQ(Front().List().Rows(), expectedRows);
+            EXPECT_EQ(Front().List().Selected(), 0);
+            Front().List().Select(row);
+        })
+        .Click("Speichern");
+    host.RunMenu(DialogMenu);
 
-        EXPECT_TRUE(user.Alerts().empty());
-        const Bench::LayerCombination chosen = CombinationNamed(host, expectedRows[row - 1].c_str());
-        EXPECT_EQ(chosen.FindState(walls)->intersectionGroup, group);
-        EXPECT_EQ(host.GetProject().CurrentCombination(), chosen.index);
-        for (const Bench::LayerCombination& other : host.GetProject().Combinations()) {
-            if (other.index != chosen.index) {
-                EXPECT_NE(other.FindState(walls)->intersectionGroup, group) << other.name.ToUtf8();
-            }
+    EXPECT_TRUE(user.Alerts().empty());
+    const Bench::LayerCombination chosen = CombinationNamed(host, expectedRows[row - 1].c_str());
+    EXPECT_EQ(chosen.FindState(walls)->intersectionGroup, group);
+    EXPECT_EQ(host.GetProject().CurrentCombination(), chosen.index);
+    for (const Bench::LayerCombination& other : host.GetProject().Combinations()) {
+        if (other.index != chosen.index) {
+            EXPECT_NE(other.FindState(walls)->intersectionGroup, group) << other.name.ToUtf8();
         }
     }
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
+
+INSTANTIATE_TEST_SUITE_P(, AddOnCatalogueRow, testing::Range(Int16{1}, Int16{8}), TestNames::ByNumber());
 
 TEST(AddOnCatalogue, AnEmptyProjectListsNothing) {
     Bench::Host host;
@@ -475,18 +535,20 @@ TEST(AddOnCatalogue, AnEmptyProjectListsNothing) {
 }
 
 // The same for a create through the name dialog: the combination either does not exist or holds every
-// layer's state, and a create that did not finish is reported.
+// layer's state, and a create that did not finish is reported and leaves the dialog open with the name typed.
 TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
     std::optional<User> user;
     std::optional<CreateFixture> fixture;
     std::vector<Bench::LayerState> statesNow;
     std::size_t from = 0;
+    std::optional<std::string> typedAfter; // the name the dialog shows when it waits again
     RunUnderEveryFault({
         "create",
         [&]() -> Bench::Host& {
             user.reset();
             fixture.reset();
             fixture.emplace(60);
+            typedAfter.reset();
             Bench::Host& host = *fixture->host;
             host.RunMenu(PaletteMenu);
             statesNow = StatesNow(host.GetProject());
@@ -503,6 +565,7 @@ TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
                 .Click("OK")
                 .Then([&] {
                     fault.Disarm();
+                    typedAfter = Front().Item(4).Text();
                     Front().ItemByText("Abbrechen").Click();
                 });
             host.AsUser([] { Palette().ItemByText("Neu...").Click(); });
@@ -519,6 +582,10 @@ TEST(AddOnCreate, SurvivesAFailureAtEveryAllocationAndHostCall) {
             const bool started = CountCalls(host, Operation::EnumerateAttributes, from, "type 1") > 0;
             const bool finished =
                 created != nullptr && host.GetProject().CurrentCombination() == created->index;
+            if (!finished) {
+                EXPECT_EQ(typedAfter, std::optional<std::string>("Werkplanung"))
+                    << "the dialog stays open with the name typed";
+            }
             if (started && !finished) {
                 EXPECT_FALSE(user->Alerts().empty()) << "a create that did not finish is reported";
             }

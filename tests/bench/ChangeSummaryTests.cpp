@@ -2,7 +2,7 @@
 
 #include <Bench/ChangeSummary.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 using namespace Bench;
@@ -13,17 +13,15 @@ LayerState State(API_AttributeIndex layer, UInt16 flags, Int32 group) {
     return LayerState{layer, API_LayerStat{flags, 0, group}};
 }
 
-} // namespace
+struct StateChange {
+    const char* what;
+    std::vector<LayerState> before;
+    std::vector<LayerState> after;
+    const char* text;
+};
 
-TEST(BenchChangeSummary, SaysLayerByLayerWhatChanges) {
-    const Project project = BenchTest::SmallProject(); // 1 Wände, 2 Dach, 3 Möblierung
-    struct Case {
-        const char* what;
-        std::vector<LayerState> before;
-        std::vector<LayerState> after;
-        const char* text;
-    };
-    const Case cases[] = {
+std::vector<StateChange> StateChanges() {
+    return {
         {"nothing", {State(1, 0, 1), State(2, 1, 2)}, {State(1, 0, 1), State(2, 1, 2)}, "no layer changes"},
         {"one flag",
          {State(1, 0, 1), State(2, 0, 2)},
@@ -48,13 +46,18 @@ TEST(BenchChangeSummary, SaysLayerByLayerWhatChanges) {
          {State(42, 0, 2)},
          "1 of 1 layers changes: layer 42 group 1 → 2"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        if (!TableRows::Selected(each.what))
-            continue;
-        EXPECT_EQ(DescribeStateChanges(project, each.before, each.after), each.text);
-    }
 }
+
+class BenchChangeSummaryCase : public testing::TestWithParam<StateChange> {};
+
+TEST_P(BenchChangeSummaryCase, SaysLayerByLayerWhatChanges) {
+    const StateChange& each = GetParam();
+    const Project project = BenchTest::SmallProject(); // 1 Wände, 2 Dach, 3 Möblierung
+    EXPECT_EQ(DescribeStateChanges(project, each.before, each.after), each.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchChangeSummaryCase, testing::ValuesIn(StateChanges()),
+                         TestNames::ByMember<&StateChange::what>());
 
 TEST(BenchChangeSummary, NamesTwentyLayersAndCountsTheRest) {
     Project project;
@@ -71,3 +74,5 @@ TEST(BenchChangeSummary, NamesTwentyLayersAndCountsTheRest) {
     EXPECT_NE(text.find("L20 shown → hidden, … and 5 more"), std::string::npos) << text;
     EXPECT_EQ(text.find("L21"), std::string::npos) << text;
 }
+
+} // namespace

@@ -3,7 +3,7 @@
 
 #include <Bench/Events.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
@@ -27,26 +27,28 @@ void RestoreProcessState() {
     TestPlatform::UnsetEnvironment("QMR_PROBE_WAS_HERE");
 }
 
-} // namespace
+struct Misbehaviour {
+    const char* probe;
+    std::function<void(Host&)> provoke;
+    std::string violation;
+};
 
-TEST(BenchChecks, EachMisbehaviourIsCaughtKeptAndShown) {
-    struct Case {
-        const char* probe;
-        std::function<void(Host&)> provoke;
-        std::string violation;
-    };
-    const Case cases[] = {
+std::vector<Misbehaviour> Misbehaviours() {
+    return {
         {"bench-probe-locale", [](Host& host) { host.RunMenu(32500); },
          "MenuCommandHandler left process-wide state changed: the locale changed from \"C\" to \"" +
              std::string(TestPlatform::OtherLocale) + "\""},
         // A signal's handler on POSIX; a Windows process has no signal handlers to ask for, but standard
         // handles a module may point elsewhere (the probe puts it back when it is unloaded).
         TestPlatform::IsWindows
-            ? Case{"bench-probe-standard-handle", [](Host& host) { host.SendEvent(ProjectEvent_Save); },
-                   "ProjectEventHandler left process-wide state changed: the standard error handle changed"}
-            : Case{"bench-probe-signal", [](Host& host) { host.SendEvent(ProjectEvent_Save); },
-                   "ProjectEventHandler left process-wide state changed: the handler of signal 12 (SIGUSR2) "
-                   "changed"},
+            ? Misbehaviour{"bench-probe-standard-handle",
+                           [](Host& host) { host.SendEvent(ProjectEvent_Save); },
+                           "ProjectEventHandler left process-wide state changed: the standard error handle "
+                           "changed"}
+            : Misbehaviour{"bench-probe-signal", [](Host& host) { host.SendEvent(ProjectEvent_Save); },
+                           "ProjectEventHandler left process-wide state changed: the handler of signal 12 "
+                           "(SIGUSR2) "
+                           "changed"},
         {"bench-probe-environment", [](Host& host) { host.SendPaletteMessage(3); },
          "PaletteControlCallback left process-wide state changed: the environment changed: "
          "+QMR_PROBE_WAS_HERE=1"},
@@ -57,23 +59,27 @@ TEST(BenchChecks, EachMisbehaviourIsCaughtKeptAndShown) {
         {"bench-probe-returns-error", [](Host& host) { host.SendEvent(ProjectEvent_Open); },
          "ProjectEventHandler returned 0x81060002 = -2130313214 (APIERR_BADPARS); handlers return 0"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.probe);
-        if (!TableRows::Selected(each.probe))
-            continue;
-        RestoreProcessState();
-        Host host(BenchTest::SmallProject());
-        host.Load(ProbePath(each.probe));
-        EXPECT_FALSE(host.HasFailed()) << "loading went well: " << host.FailureReason().value_or("");
-        each.provoke(host);
-        EXPECT_EQ(host.FirstViolation().value_or("(none)"), each.violation);
-        EXPECT_EQ(host.FailureReason().value_or("(none)"), each.violation);
-        HasLine(host, LineKind::Check, "violation: " + each.violation);
-        host.Release();
-        host.Unload();
-        RestoreProcessState();
-    }
 }
+
+class BenchCheck : public testing::TestWithParam<Misbehaviour> {};
+
+TEST_P(BenchCheck, EachMisbehaviourIsCaughtKeptAndShown) {
+    const Misbehaviour& each = GetParam();
+    RestoreProcessState();
+    Host host(BenchTest::SmallProject());
+    host.Load(ProbePath(each.probe));
+    EXPECT_FALSE(host.HasFailed()) << "loading went well: " << host.FailureReason().value_or("");
+    each.provoke(host);
+    EXPECT_EQ(host.FirstViolation().value_or("(none)"), each.violation);
+    EXPECT_EQ(host.FailureReason().value_or("(none)"), each.violation);
+    HasLine(host, LineKind::Check, "violation: " + each.violation);
+    host.Release();
+    host.Unload();
+    RestoreProcessState();
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchCheck, testing::ValuesIn(Misbehaviours()),
+                         TestNames::ByMember<&Misbehaviour::probe>());
 
 TEST(BenchChecks, ServicesOutsideTheirPhaseAreRefusedAndTheFirstIsKept) {
     Host host(BenchTest::SmallProject());
@@ -135,3 +141,5 @@ TEST(BenchChecks, AWellBehavedModuleLeavesNoViolation) {
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("") << "\n"
                                    << host.GetTranscript().Text();
 }
+
+} // namespace

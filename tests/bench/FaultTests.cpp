@@ -6,7 +6,7 @@
 #include <GSRoot/HostSide.hpp>
 #include <GSRoot/UniString.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 using namespace Bench;
@@ -19,16 +19,15 @@ FaultRule Codes(std::vector<GSErrCode> codes, UInt32 passFirst = 0, UInt32 calls
     return FaultRule{std::move(codes), passFirst, calls, always};
 }
 
-} // namespace
+struct RuleCase {
+    const char* rule;
+    std::function<void(Faults&)> arm;
+    std::vector<std::optional<GSErrCode>> calls; // what the next calls of the operation get, in order
+};
 
-TEST(BenchFaults, RulesFailTheCallsTheyNameWithTheirCodesInTurn) {
-    struct Case {
-        const char* rule;
-        std::function<void(Faults&)> arm;
-        std::vector<std::optional<GSErrCode>> calls; // what the next calls of the operation get, in order
-    };
+std::vector<RuleCase> FaultRules() {
     constexpr Operation modify = Operation::ModifyAttribute;
-    const Case cases[] = {
+    return {
         {"next call", [](Faults& f) { f.FailNext(modify, -5); }, {-5, Works, Works}},
         {"next three", [](Faults& f) { f.FailNext(modify, -5, 3); }, {-5, -5, -5, Works}},
         {"second only", [](Faults& f) { f.FailNext(modify, -5, 1, 1); }, {Works, -5, Works}},
@@ -84,30 +83,36 @@ TEST(BenchFaults, RulesFailTheCallsTheyNameWithTheirCodesInTurn) {
          },
          {-7, Works}},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.rule);
-        if (!TableRows::Selected(each.rule))
-            continue;
-        Faults faults;
-        each.arm(faults);
-        for (std::size_t call = 0; call < each.calls.size(); ++call) {
-            EXPECT_EQ(faults.Take(Operation::GetAttribute), std::nullopt) << "another operation is never hit";
-            const std::optional<Injection> injection = faults.Take(modify);
-            EXPECT_EQ(injection.has_value(), each.calls[call].has_value()) << "call " << call + 1;
-            if (injection && each.calls[call]) {
-                EXPECT_EQ(injection->code, *each.calls[call]) << "call " << call + 1;
-            }
+}
+
+class BenchFaultRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(BenchFaultRule, RulesFailTheCallsTheyNameWithTheirCodesInTurn) {
+    const RuleCase& each = GetParam();
+    constexpr Operation modify = Operation::ModifyAttribute;
+    Faults faults;
+    each.arm(faults);
+    for (std::size_t call = 0; call < each.calls.size(); ++call) {
+        EXPECT_EQ(faults.Take(Operation::GetAttribute), std::nullopt) << "another operation is never hit";
+        const std::optional<Injection> injection = faults.Take(modify);
+        EXPECT_EQ(injection.has_value(), each.calls[call].has_value()) << "call " << call + 1;
+        if (injection && each.calls[call]) {
+            EXPECT_EQ(injection->code, *each.calls[call]) << "call " << call + 1;
         }
     }
 }
 
-TEST(BenchFaults, ARuleThatCannotBeIsRefusedWithItsReason) {
-    struct Case {
-        const char* rule;
-        std::function<void(Faults&)> arm;
-        const char* message;
-    };
-    const Case cases[] = {
+INSTANTIATE_TEST_SUITE_P(, BenchFaultRule, testing::ValuesIn(FaultRules()),
+                         TestNames::ByMember<&RuleCase::rule>());
+
+struct RefusedRule {
+    const char* rule;
+    std::function<void(Faults&)> arm;
+    const char* message;
+};
+
+std::vector<RefusedRule> RefusedRules() {
+    return {
         {"no code", [](Faults& f) { f.Arm(Operation::GetAttribute, FaultRule{}); }, "needs a code"},
         {"always and a count", [](Faults& f) { f.Arm(Operation::GetAttribute, Codes({-5}, 0, 2, true)); },
          "takes no number of calls"},
@@ -128,21 +133,25 @@ TEST(BenchFaults, ARuleThatCannotBeIsRefusedWithItsReason) {
          },
          "takes one code"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.rule);
-        if (!TableRows::Selected(each.rule))
-            continue;
-        Faults faults;
-        try {
-            each.arm(faults);
-            ADD_FAILURE() << "armed";
-        } catch (const Error& error) {
-            EXPECT_NE(std::string(error.what()).find(each.message), std::string::npos) << error.what();
-        }
-        EXPECT_FALSE(faults.IsArmed(Operation::GetAttribute));
-        EXPECT_FALSE(faults.IsArmed(Operation::ModifyAttribute));
-    }
 }
+
+class BenchFaultRefusal : public testing::TestWithParam<RefusedRule> {};
+
+TEST_P(BenchFaultRefusal, ARuleThatCannotBeIsRefusedWithItsReason) {
+    const RefusedRule& each = GetParam();
+    Faults faults;
+    try {
+        each.arm(faults);
+        ADD_FAILURE() << "armed";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find(each.message), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(faults.IsArmed(Operation::GetAttribute));
+    EXPECT_FALSE(faults.IsArmed(Operation::ModifyAttribute));
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchFaultRefusal, testing::ValuesIn(RefusedRules()),
+                         TestNames::ByMember<&RefusedRule::rule>());
 
 TEST(BenchFaults, AHitCallCanWorkWriteAnIndexOrDeliverItsFirstRecordsAndStillFail) {
     BenchTest::RunningProbe probe(BenchTest::SmallProject());
@@ -267,3 +276,5 @@ TEST(BenchFaults, TheBenchsOwnFaultInsideAServiceFailsTheRunInsteadOfPassingForA
     BenchTest::HasLine(probe.host, LineKind::Failure,
                        "the bench host failed in HostGetCurrentLayerCombination");
 }
+
+} // namespace

@@ -5,7 +5,7 @@
 #include <Bench/ProjectFile.hpp>
 #include <DG/Driver.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 using namespace Bench;
@@ -13,31 +13,41 @@ using BenchTest::HasLine;
 using BenchTest::RunningProbe;
 using BenchTest::SmallProject;
 
-TEST(BenchHost, EventsGoToTheHandlerByValueOrNameWhenSubscribed) {
-    struct Case {
-        const char* event;
-        bool force;
-        bool delivered;
-        const char* line;
-    };
-    const Case cases[] = {
+namespace {
+
+struct EventDelivery {
+    const char* event;
+    bool force;
+    bool delivered;
+    const char* line;
+};
+
+std::vector<EventDelivery> EventDeliveries() {
+    return {
         {"close-project", false, true, "probe: event 0x00000040 param 0"},
         {"0x80000", false, true, "probe: event 0x00080000 param 0"},
         {"0x00000003", false, true, "probe: event 0x00000003 param 0"},
         {"0x100", false, false, "event 0x00000100 not sent: not in the module's mask 0x000C00E7"},
         {"256", true, true, "probe: event 0x00000100 param 0"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.event);
-        if (!TableRows::Selected(each.event))
-            continue;
-        RunningProbe probe;
-        const std::optional<API_NotifyEventID> event = ParseProjectEvent(each.event);
-        ASSERT_TRUE(event.has_value());
-        const std::optional<GSErrCode> result = probe.host.SendEvent(*event, 0, each.force);
-        EXPECT_EQ(result.has_value(), each.delivered);
-        HasLine(probe.host, each.delivered ? LineKind::Log : LineKind::Note, each.line);
-    }
+}
+
+class BenchHostEvent : public testing::TestWithParam<EventDelivery> {};
+
+TEST_P(BenchHostEvent, EventsGoToTheHandlerByValueOrNameWhenSubscribed) {
+    const EventDelivery& each = GetParam();
+    RunningProbe probe;
+    const std::optional<API_NotifyEventID> event = ParseProjectEvent(each.event);
+    ASSERT_TRUE(event.has_value());
+    const std::optional<GSErrCode> result = probe.host.SendEvent(*event, 0, each.force);
+    EXPECT_EQ(result.has_value(), each.delivered);
+    HasLine(probe.host, each.delivered ? LineKind::Log : LineKind::Note, each.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchHostEvent, testing::ValuesIn(EventDeliveries()),
+                         TestNames::ByMember<&EventDelivery::event>());
+
+TEST(BenchHost, EventsAreNamedAndReadByTheirNames) {
     EXPECT_EQ(ParseProjectEvent("closing"), std::nullopt);
     EXPECT_EQ(FormatProjectEvent(0x2), "0x00000002 open-project");
 }
@@ -155,3 +165,5 @@ TEST(BenchHost, TheModuleIsNeitherReleasedNorUnloadedFromInsideACallIntoIt) {
                                         "cannot unload the module while a call into it is running"}));
     EXPECT_EQ(probe.host.GetPhase(), Phase::Running);
 }
+
+} // namespace

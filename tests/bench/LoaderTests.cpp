@@ -4,7 +4,7 @@
 #include <Bench/Quoted.hpp>
 #include <Bench/Utf8Path.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
@@ -13,18 +13,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace Bench;
 using BenchTest::ProbePath;
 
 namespace {
 
+std::string ScratchFile(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
 // A copy of a module with only its first `size` bytes, as a broken download or a full disk leaves it.
-std::string CutCopy(const std::string& module, std::uintmax_t size, const char* name) {
-    const std::filesystem::path copy = std::filesystem::temp_directory_path() / name;
+void WriteCutCopy(const std::string& module, std::uintmax_t size, const std::string& copy) {
     std::filesystem::copy_file(module, copy, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::resize_file(copy, size);
-    return copy.string();
 }
 
 std::uint64_t Field(const std::string& bytes, std::size_t at, std::size_t size) {
@@ -57,34 +62,36 @@ std::uint64_t EndOfMappedData(const std::string& module) {
     return end;
 }
 
-} // namespace
+struct LoadRefusal {
+    const char* what;
+    std::string path;
+    std::string message;
+    std::function<void()> make = {}; // writes the file at `path` for the row, which removes it afterwards
+};
 
-TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
-    const std::filesystem::path notes = std::filesystem::temp_directory_path() / "bench-loader-notes.txt";
-    std::ofstream(notes) << "Dies ist kein Modul.\n";
+std::vector<LoadRefusal> LoadRefusals() {
+    const std::string notes = ScratchFile("bench-loader-notes.txt");
     const std::string module = ProbePath("bench-probe");
-    const std::string cutTo4KiB = CutCopy(module, 4096, "bench-loader-4k.apx");
-    const std::string cutInSegment = CutCopy(module, EndOfMappedData(module) - 1, "bench-loader-segment.apx");
-    const std::string cutInHeader = CutCopy(module, 40, "bench-loader-header.apx");
+    const std::string cutTo4KiB = ScratchFile("bench-loader-4k.apx");
+    const std::string cutInSegment = ScratchFile("bench-loader-segment.apx");
+    const std::string cutInHeader = ScratchFile("bench-loader-header.apx");
+    const std::string folder = std::filesystem::temp_directory_path().string();
     // What a cut leaves short: an ELF file's segment, a PE file's section.
     const std::string mapped = TestPlatform::IsWindows ? "section " : "segment ";
-    struct Case {
-        const char* what;
-        std::string path;
-        std::string message;
-    };
-    const Case cases[] = {
+    return {
         {"a missing file", "/no/such/Quillmere.apx",
          "cannot load module " + Quoted("/no/such/Quillmere.apx") + ": no such file"},
-        {"a folder", std::filesystem::temp_directory_path().string(),
-         "cannot load module " + Quoted(std::filesystem::temp_directory_path().string()) + ": not a file"},
-        {"a text file", notes.string(),
-         "cannot load module " + Quoted(notes.string()) + ": not a loadable module ("},
+        {"a folder", folder, "cannot load module " + Quoted(folder) + ": not a file"},
+        {"a text file", notes, "cannot load module " + Quoted(notes) + ": not a loadable module (",
+         [notes] { std::ofstream(notes) << "Dies ist kein Modul.\n"; }},
         {"a module cut to 4 KiB", cutTo4KiB,
-         "cannot load module " + Quoted(cutTo4KiB) + ": the file is cut short or damaged: " + mapped},
+         "cannot load module " + Quoted(cutTo4KiB) + ": the file is cut short or damaged: " + mapped,
+         [=] { WriteCutCopy(module, 4096, cutTo4KiB); }},
         {"a module cut inside its last segment", cutInSegment,
-         "cannot load module " + Quoted(cutInSegment) + ": the file is cut short or damaged: " + mapped},
-        {"a module cut inside its header", cutInHeader, "cannot load module " + Quoted(cutInHeader) + ": "},
+         "cannot load module " + Quoted(cutInSegment) + ": the file is cut short or damaged: " + mapped,
+         [=] { WriteCutCopy(module, EndOfMappedData(module) - 1, cutInSegment); }},
+        {"a module cut inside its header", cutInHeader, "cannot load module " + Quoted(cutInHeader) + ": ",
+         [=] { WriteCutCopy(module, 40, cutInHeader); }},
         {"a missing export", ProbePath("bench-probe-no-setimported"),
          "module " + Quoted(ProbePath("bench-probe-no-setimported")) +
              " does not export SetImportedFuncAddrs"},
@@ -97,29 +104,35 @@ TEST(BenchLoader, EachReasonAModuleCannotBeLoadedIsOneClearError) {
         {"a missing entry point", ProbePath("bench-probe-no-initialize"),
          "module " + Quoted(ProbePath("bench-probe-no-initialize")) + " gives no Initialize entry point"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        if (!TableRows::Selected(each.what))
-            continue;
-        Host host;
-        try {
-            host.Load(each.path);
-            ADD_FAILURE() << "loaded";
-        } catch (const ModuleError& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind(each.message, 0), 0u) << message;
-            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
-        }
-        EXPECT_FALSE(host.IsLoaded());
-        EXPECT_EQ(host.GetPhase(), Phase::NotLoaded);
-        EXPECT_FALSE(host.HasFailed()) << "a module that cannot load is no misbehaviour";
-        // The host is as good as new: the next module loads.
-        host.Load(ProbePath("bench-probe"));
-        EXPECT_EQ(host.GetPhase(), Phase::Running);
-    }
-    for (const std::string& file : {notes.string(), cutTo4KiB, cutInSegment, cutInHeader})
-        std::filesystem::remove(file);
 }
+
+class BenchLoaderRefusal : public testing::TestWithParam<LoadRefusal> {};
+
+TEST_P(BenchLoaderRefusal, EachReasonAModuleCannotBeLoadedIsOneClearError) {
+    const LoadRefusal& each = GetParam();
+    if (each.make)
+        each.make();
+    Host host;
+    try {
+        host.Load(each.path);
+        ADD_FAILURE() << "loaded";
+    } catch (const ModuleError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind(each.message, 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+    }
+    EXPECT_FALSE(host.IsLoaded());
+    EXPECT_EQ(host.GetPhase(), Phase::NotLoaded);
+    EXPECT_FALSE(host.HasFailed()) << "a module that cannot load is no misbehaviour";
+    // The host is as good as new: the next module loads.
+    host.Load(ProbePath("bench-probe"));
+    EXPECT_EQ(host.GetPhase(), Phase::Running);
+    if (each.make)
+        std::filesystem::remove(each.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchLoaderRefusal, testing::ValuesIn(LoadRefusals()),
+                         TestNames::ByMember<&LoadRefusal::what>());
 
 TEST(BenchLoader, LoadsAModuleWhosePathHasUmlautsAndSpaces) {
     const std::filesystem::path folder =
@@ -281,3 +294,5 @@ TEST(BenchLoader, OnlyOneHostAtATime) {
     Host first;
     EXPECT_THROW(Host second, Error);
 }
+
+} // namespace

@@ -2,7 +2,7 @@
 
 #include <Bench/ProjectFile.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,8 +42,6 @@ const std::string HugeWord(100000, 'x');
 const std::string HugeShown = std::string(60, 'x') + "… (100000 bytes)";
 const std::string HugeDigits(100000, '9');
 
-} // namespace
-
 TEST(BenchProjectFile, ReadsWhatAPersonWrites) {
     const Project project = ParseProject(GoodFile, "good.json");
     ASSERT_EQ(project.Layers().size(), 3u);
@@ -79,13 +77,14 @@ TEST(BenchProjectFile, TheFieldsOfTheFileMayComeInAnyOrder) {
     EXPECT_TRUE(project.IsShared());
 }
 
-TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string message;
-    };
-    const Case cases[] = {
+struct FileError {
+    const char* what;
+    std::string text;
+    std::string message;
+};
+
+std::vector<FileError> FileErrors() {
+    return {
         {"flags of the wrong kind", Replaced(GoodFile, R"("flags": 1,)", R"("flags": "hidden",)"),
          R"(good.json:6: layers[1].flags: expected a number or a list of "hidden"/"locked"/"wireframe")"},
         {"an unknown flag", Replaced(GoodFile, R"(["wireframe", 65536])", R"(["wireframe", "dashed"])"),
@@ -157,18 +156,22 @@ TEST(BenchProjectFile, ErrorsNameTheLineAndTheField) {
          "good.json:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
          "literal"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        if (!TableRows::Selected(each.what))
-            continue;
-        try {
-            ParseProject(each.text, "good.json");
-            ADD_FAILURE() << "no error";
-        } catch (const ProjectFileError& error) {
-            EXPECT_EQ(std::string(error.what()), each.message);
-        }
+}
+
+class BenchProjectFileError : public testing::TestWithParam<FileError> {};
+
+TEST_P(BenchProjectFileError, ErrorsNameTheLineAndTheField) {
+    const FileError& each = GetParam();
+    try {
+        ParseProject(each.text, "good.json");
+        ADD_FAILURE() << "no error";
+    } catch (const ProjectFileError& error) {
+        EXPECT_EQ(std::string(error.what()), each.message);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, BenchProjectFileError, testing::ValuesIn(FileErrors()),
+                         TestNames::ByMember<&FileError::what>());
 
 // Texts that used to crash, hang or throw past the bench's error type: each is one error of the file.
 TEST(BenchProjectFile, HugeOrDeepTextsAreErrorsOfTheFile) {
@@ -281,3 +284,5 @@ TEST(BenchProjectFile, TheEmbeddedSampleIsTheExampleFile) {
     EXPECT_GE(sample.Combinations().size(), 3u);
     EXPECT_NE(sample.CurrentCombination(), 0);
 }
+
+} // namespace

@@ -3,7 +3,7 @@
 #include <Bench/Error.hpp>
 #include <Bench/ProjectFile.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,8 +16,6 @@ namespace {
 API_LayerStat Stat(UInt16 flags, Int32 group) {
     return API_LayerStat{flags, 0, group};
 }
-
-} // namespace
 
 TEST(BenchProject, IndicesAreNeverGivenAgain) {
     Project project;
@@ -46,12 +44,13 @@ GSErrCode SameName(const char* name, const char* existing) {
     return GS::UniString(name).IsEqualIgnoringCase(GS::UniString(existing)) ? APIERR_NAMEINUSE : NoError;
 }
 
-TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
-    struct Case {
-        const char* name;
-        GSErrCode expected;
-    };
-    const Case cases[] = {
+struct CombinationName {
+    const char* name;
+    GSErrCode expected;
+};
+
+std::vector<CombinationName> CombinationNames() {
+    return {
         {"ERDGESCHOSS", APIERR_NAMEINUSE},
         {"erdgeschoss", APIERR_NAMEINUSE},
         // The systems fold case differently (platforms.md): Linux fully, "ß" as "ss" and a long s as "s";
@@ -63,24 +62,28 @@ TEST(BenchProject, CombinationNamesAreUniqueWithoutRegardToCase) {
         {"Obergeschoss", NoError},
         {"", APIERR_BADPARS},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.name);
-        if (!TableRows::Selected(each.name))
-            continue;
-        Project project;
-        project.AddCombination("Erdgeschoss", {});
-        project.AddCombination("Straße", {});
-        const std::string before = ProjectToJson(project);
-        API_AttributeIndex index = 0;
-        EXPECT_EQ(project.CreateCombination(each.name, 0, 0, {}, &index), each.expected);
-        if (each.expected != NoError) {
-            EXPECT_EQ(index, 0);
-            EXPECT_EQ(ProjectToJson(project), before) << "a refused create changed the project";
-        } else {
-            EXPECT_EQ(index, 3);
-        }
+}
+
+class BenchProjectName : public testing::TestWithParam<CombinationName> {};
+
+TEST_P(BenchProjectName, CombinationNamesAreUniqueWithoutRegardToCase) {
+    const CombinationName& each = GetParam();
+    Project project;
+    project.AddCombination("Erdgeschoss", {});
+    project.AddCombination("Straße", {});
+    const std::string before = ProjectToJson(project);
+    API_AttributeIndex index = 0;
+    EXPECT_EQ(project.CreateCombination(each.name, 0, 0, {}, &index), each.expected);
+    if (each.expected != NoError) {
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(ProjectToJson(project), before) << "a refused create changed the project";
+    } else {
+        EXPECT_EQ(index, 3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, BenchProjectName, testing::ValuesIn(CombinationNames()),
+                         TestNames::ByMember<&CombinationName::name>());
 
 TEST(BenchProject, RenamingFollowsTheSameRuleButAllowsTheOwnNameInOtherCase) {
     Project project;
@@ -211,13 +214,14 @@ TEST(BenchProject, ModifyWritesTheRecordAsGiven) {
     EXPECT_EQ(project.ModifyCombination(2, &empty, 0, 0, nullptr), APIERR_BADPARS);
 }
 
-TEST(BenchProject, UserEditsRefuseWithAReasonAndChangeNothing) {
-    struct Case {
-        const char* edit;
-        std::function<void(Project&)> run;
-        const char* reason;
-    };
-    const Case cases[] = {
+struct RefusedEdit {
+    const char* edit;
+    std::function<void(Project&)> run;
+    const char* reason;
+};
+
+std::vector<RefusedEdit> RefusedEdits() {
+    return {
         {"rename a layer to another's name", [](Project& p) { p.RenameLayer(1, "DACH"); },
          "a layer named \"Dach\" exists already"},
         {"add a layer without a name", [](Project& p) { p.AddLayer(""); }, "a layer needs a name"},
@@ -234,21 +238,25 @@ TEST(BenchProject, UserEditsRefuseWithAReasonAndChangeNothing) {
         {"reserve an unknown combination", [](Project& p) { p.SetReserved(5, true); },
          "no layer combination with index 5"},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.edit);
-        if (!TableRows::Selected(each.edit))
-            continue;
-        Project project = SmallProject();
-        const std::string before = ProjectToJson(project);
-        try {
-            each.run(project);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_NE(std::string(error.what()).find(each.reason), std::string::npos) << error.what();
-        }
-        EXPECT_EQ(ProjectToJson(project), before);
-    }
 }
+
+class BenchProjectEdit : public testing::TestWithParam<RefusedEdit> {};
+
+TEST_P(BenchProjectEdit, UserEditsRefuseWithAReasonAndChangeNothing) {
+    const RefusedEdit& each = GetParam();
+    Project project = SmallProject();
+    const std::string before = ProjectToJson(project);
+    try {
+        each.run(project);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find(each.reason), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ProjectToJson(project), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchProjectEdit, testing::ValuesIn(RefusedEdits()),
+                         TestNames::ByMember<&RefusedEdit::edit>());
 
 TEST(BenchProject, DeletingALayerDropsItsStatesAndDeletingTheCurrentCombinationLeavesNone) {
     Project project = SmallProject();
@@ -260,3 +268,5 @@ TEST(BenchProject, DeletingALayerDropsItsStatesAndDeletingTheCurrentCombinationL
     project.DeleteCombination(1);
     EXPECT_EQ(project.CurrentCombination(), 0);
 }
+
+} // namespace

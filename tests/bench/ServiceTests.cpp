@@ -4,7 +4,7 @@
 #include <Bench/HostCode.hpp>
 #include <Bench/ProjectFile.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,81 +50,94 @@ GSErrCode ThrowFromCallback(API_Attribute*, void*) {
     throw std::runtime_error("the callback broke");
 }
 
-API_LayerStatTable Table(std::initializer_list<LayerState> states) {
+API_LayerStatTable Table(const std::vector<LayerState>& states) {
     API_LayerStatTable table;
     for (const LayerState& state : states)
         table.Add(state.layer, state.stat);
     return table;
 }
 
-} // namespace
+struct RecordRead {
+    API_AttrTypeID type;
+    API_AttributeIndex index;
+    bool askName;
+    const char* name;
+    GSFlags flags;
+    Int32 typeField; // the intersection group or the count
+};
 
-TEST(BenchServices, GetAttributeFillsTheWholeRecord) {
+const RecordRead recordReads[] = {
+    {API_LayerID, 3, true, "Möblierung", 0x00010000u | API_LayerFlag_Wireframe, 3},
+    {API_LayerID, 2, false, "", API_LayerFlag_Hidden, 2},
+    {API_LayerCombID, 2, true, "Dachgeschoss", 0, 3},
+};
+
+class BenchServicesRead : public testing::TestWithParam<RecordRead> {};
+
+TEST_P(BenchServicesRead, GetAttributeFillsTheWholeRecord) {
+    const RecordRead& each = GetParam();
     RunningProbe probe(SmallProject());
-    struct Case {
-        API_AttrTypeID type;
-        API_AttributeIndex index;
-        bool askName;
-        const char* name;
-        GSFlags flags;
-        Int32 typeField; // the intersection group or the count
-    };
-    const Case cases[] = {
-        {API_LayerID, 3, true, "Möblierung", 0x00010000u | API_LayerFlag_Wireframe, 3},
-        {API_LayerID, 2, false, "", API_LayerFlag_Hidden, 2},
-        {API_LayerCombID, 2, true, "Dachgeschoss", 0, 3},
-    };
-    for (const Case& each : cases) {
-        const std::string row =
-            std::string(each.type == API_LayerID ? "layer " : "combination ") + std::to_string(each.index);
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        GS::UniString name("alt");
-        API_Attribute attribute;
-        std::memset(&attribute, 0xAB, sizeof attribute);
-        attribute.header.typeID = each.type;
-        attribute.header.index = each.index;
-        attribute.header.uniStringNamePtr = each.askName ? &name : nullptr;
+    GS::UniString name("alt");
+    API_Attribute attribute;
+    std::memset(&attribute, 0xAB, sizeof attribute);
+    attribute.header.typeID = each.type;
+    attribute.header.index = each.index;
+    attribute.header.uniStringNamePtr = each.askName ? &name : nullptr;
 
-        ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
+    ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
 
-        API_Attribute expected = Request(each.type, each.index, each.askName ? &name : nullptr);
-        expected.header.flags = each.flags;
-        if (each.type == API_LayerID)
-            expected.layer.intersectionGroup = each.typeField;
-        else
-            expected.layerComb.layerCount = each.typeField;
-        // Byte for byte, padding included: the service clears the whole record, as the host does.
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-        EXPECT_EQ(std::memcmp(&attribute, &expected, sizeof attribute), 0) << "every other byte is zero";
-        EXPECT_EQ(name, each.askName ? each.name : "alt");
-    }
+    API_Attribute expected = Request(each.type, each.index, each.askName ? &name : nullptr);
+    expected.header.flags = each.flags;
+    if (each.type == API_LayerID)
+        expected.layer.intersectionGroup = each.typeField;
+    else
+        expected.layerComb.layerCount = each.typeField;
+    // Byte for byte, padding included: the service clears the whole record, as the host does.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    EXPECT_EQ(std::memcmp(&attribute, &expected, sizeof attribute), 0) << "every other byte is zero";
+    EXPECT_EQ(name, each.askName ? each.name : "alt");
 }
 
-TEST(BenchServices, GetAttributeRefusesWhatNamesNoAttributeOfThatType) {
+INSTANTIATE_TEST_SUITE_P(, BenchServicesRead, testing::ValuesIn(recordReads),
+                         [](const testing::TestParamInfo<RecordRead>& info) {
+                             const RecordRead& each = info.param;
+                             return TestNames::Of(
+                                 std::string(each.type == API_LayerID ? "layer " : "combination ") +
+                                 std::to_string(each.index));
+                         });
+
+struct RefusedRead {
+    const char* what;
+    API_AttrTypeID type;
+    API_AttributeIndex index;
+    GSErrCode expected;
+};
+
+const RefusedRead refusedReads[] = {
+    {"a layer index asked as a combination", API_LayerCombID, 3, APIERR_BADINDEX},
+    {"index 0", API_LayerID, 0, APIERR_BADINDEX},
+    {"a deleted layer", API_LayerID, 4, APIERR_BADINDEX},
+    {"an unknown type", 2, 1, APIERR_BADPARS},
+};
+
+class BenchServicesRefusedRead : public testing::TestWithParam<RefusedRead> {};
+
+TEST_P(BenchServicesRefusedRead, GetAttributeRefusesWhatNamesNoAttributeOfThatType) {
+    const RefusedRead& each = GetParam();
     RunningProbe probe(SmallProject());
-    struct Case {
-        const char* what;
-        API_AttrTypeID type;
-        API_AttributeIndex index;
-        GSErrCode expected;
-    };
-    const Case cases[] = {
-        {"a layer index asked as a combination", API_LayerCombID, 3, APIERR_BADINDEX},
-        {"index 0", API_LayerID, 0, APIERR_BADINDEX},
-        {"a deleted layer", API_LayerID, 4, APIERR_BADINDEX},
-        {"an unknown type", 2, 1, APIERR_BADPARS},
-    };
     probe.host.GetProject().DeleteLayer(probe.host.GetProject().AddLayer("Weg"));
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        if (!TableRows::Selected(each.what))
-            continue;
-        API_Attribute attribute = Request(each.type, each.index);
-        EXPECT_EQ(probe.Table().getAttribute(&attribute), each.expected);
-    }
+    API_Attribute attribute = Request(each.type, each.index);
+    EXPECT_EQ(probe.Table().getAttribute(&attribute), each.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchServicesRefusedRead, testing::ValuesIn(refusedReads),
+                         TestNames::ByMember<&RefusedRead::what>());
+
+TEST(BenchServices, GetAttributeRefusesNoRecordAndTracesWhatItRefused) {
+    RunningProbe probe(SmallProject());
     EXPECT_EQ(probe.Table().getAttribute(nullptr), APIERR_BADPARS);
+    API_Attribute attribute = Request(API_LayerCombID, 3);
+    EXPECT_EQ(probe.Table().getAttribute(&attribute), APIERR_BADINDEX);
     HasLine(probe.host, LineKind::Service,
             "HostGetAttribute(type 6, index 3, name no) -> 0x81060010 = -2130313200 (APIERR_BADINDEX)");
 }
@@ -179,29 +192,38 @@ TEST(BenchServices, CreateTakesTheNameTheCountAndTheTable) {
     ASSERT_EQ(created->states.size(), 2u);
     EXPECT_EQ(created->FindState(1)->intersectionGroup, 4);
     HasLine(probe.host, LineKind::Service, "  stores 2 layer states: 1 hidden, 0 locked, 0 wireframe");
-
-    struct Refusal {
-        const char* what;
-        const char* name; // null: no name pointer
-        GSErrCode expected;
-    };
-    const Refusal refusals[] = {
-        {"no name", nullptr, APIERR_BADPARS},
-        {"an empty name", "", APIERR_BADPARS},
-        {"a taken name in other case", "DACHGESCHOSS", APIERR_NAMEINUSE},
-    };
-    for (const Refusal& each : refusals) {
-        SCOPED_TRACE(each.what);
-        if (!TableRows::Selected(each.what))
-            continue;
-        const std::string before = ProjectToJson(probe.host.GetProject());
-        GS::UniString refusedName(each.name);
-        API_Attribute refused = Request(API_LayerCombID, 0, each.name != nullptr ? &refusedName : nullptr);
-        EXPECT_EQ(probe.Table().createAttribute(&refused, &defs), each.expected);
-        EXPECT_EQ(refused.header.index, 0);
-        EXPECT_EQ(ProjectToJson(probe.host.GetProject()), before);
-    }
 }
+
+struct RefusedCreate {
+    const char* what;
+    const char* name; // null: no name pointer
+    GSErrCode expected;
+};
+
+const RefusedCreate refusedCreates[] = {
+    {"no name", nullptr, APIERR_BADPARS},
+    {"an empty name", "", APIERR_BADPARS},
+    {"a taken name in other case", "DACHGESCHOSS", APIERR_NAMEINUSE},
+};
+
+class BenchServicesRefusedCreate : public testing::TestWithParam<RefusedCreate> {};
+
+TEST_P(BenchServicesRefusedCreate, CreateRefusesANameItCannotTake) {
+    const RefusedCreate& each = GetParam();
+    RunningProbe probe(SmallProject());
+    API_LayerStatTable states = Table({{1, {API_LayerFlag_Hidden, 0, 4}}, {3, {0, 0, 3}}});
+    API_AttributeDefExt defs{};
+    defs.layerStats = &states;
+    const std::string before = ProjectToJson(probe.host.GetProject());
+    GS::UniString refusedName(each.name);
+    API_Attribute refused = Request(API_LayerCombID, 0, each.name != nullptr ? &refusedName : nullptr);
+    EXPECT_EQ(probe.Table().createAttribute(&refused, &defs), each.expected);
+    EXPECT_EQ(refused.header.index, 0);
+    EXPECT_EQ(ProjectToJson(probe.host.GetProject()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchServicesRefusedCreate, testing::ValuesIn(refusedCreates),
+                         TestNames::ByMember<&RefusedCreate::what>());
 
 TEST(BenchServices, ModifyWritesTheRecordAsGivenAndTheTranscriptSaysWhatChanged) {
     RunningProbe probe(SmallProject());
@@ -231,44 +253,80 @@ TEST(BenchServices, ModifyWritesTheRecordAsGivenAndTheTranscriptSaysWhatChanged)
 
 // The host stores a table's states ascending by layer, whether the project numbers its layers 1 to N or not;
 // a state for an index that names no layer is kept among them.
-TEST(BenchServices, ModifyStoresTheTablesStatesByLayer) {
-    struct Case {
-        const char* what;
-        bool deleteSecondLayer;
-        std::initializer_list<LayerState> table;
-        std::vector<API_AttributeIndex> stored; // the layers of the states stored, in order
-    };
+struct StoredOrder {
+    const char* what;
+    bool deleteSecondLayer;
+    std::vector<LayerState> table;
+    std::vector<API_AttributeIndex> stored; // the layers of the states stored, in order
+};
+
+std::vector<StoredOrder> StoredOrders() {
     const API_LayerStat hidden{API_LayerFlag_Hidden, 0, 1};
-    const Case cases[] = {
+    return {
         {"every layer of 1 to 3", false, {{3, hidden}, {1, hidden}, {2, hidden}}, {1, 2, 3}},
         {"some layers of 1 to 3", false, {{3, hidden}, {1, hidden}}, {1, 3}},
         {"three states, one for no layer", false, {{9, hidden}, {1, hidden}, {2, hidden}}, {1, 2, 9}},
         {"every layer of 1 and 3", true, {{3, hidden}, {1, hidden}}, {1, 3}},
         {"a state for the deleted layer", true, {{3, hidden}, {2, hidden}}, {2, 3}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!TableRows::Selected(c.what))
-            continue;
-        RunningProbe probe(SmallProject());
-        if (c.deleteSecondLayer)
-            probe.host.GetProject().DeleteLayer(2);
-        API_Attribute attribute = Request(API_LayerCombID, 2);
-        ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
-        API_LayerStatTable states = Table(c.table);
-        API_AttributeDefExt defs{};
-        defs.layerStats = &states;
-
-        ASSERT_EQ(probe.Table().modifyAttribute(&attribute, &defs), NoError);
-
-        std::vector<API_AttributeIndex> stored;
-        for (const LayerState& state : probe.host.GetProject().FindCombination(2)->states) {
-            stored.push_back(state.layer);
-            EXPECT_EQ(state.stat.flags, API_LayerFlag_Hidden);
-        }
-        EXPECT_EQ(stored, c.stored);
-    }
 }
+
+class BenchServicesStoredOrder : public testing::TestWithParam<StoredOrder> {};
+
+TEST_P(BenchServicesStoredOrder, ModifyStoresTheTablesStatesByLayer) {
+    const StoredOrder& c = GetParam();
+    RunningProbe probe(SmallProject());
+    if (c.deleteSecondLayer)
+        probe.host.GetProject().DeleteLayer(2);
+    API_Attribute attribute = Request(API_LayerCombID, 2);
+    ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
+    API_LayerStatTable states = Table(c.table);
+    API_AttributeDefExt defs{};
+    defs.layerStats = &states;
+
+    ASSERT_EQ(probe.Table().modifyAttribute(&attribute, &defs), NoError);
+
+    std::vector<API_AttributeIndex> stored;
+    for (const LayerState& state : probe.host.GetProject().FindCombination(2)->states) {
+        stored.push_back(state.layer);
+        EXPECT_EQ(state.stat.flags, API_LayerFlag_Hidden);
+    }
+    EXPECT_EQ(stored, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchServicesStoredOrder, testing::ValuesIn(StoredOrders()),
+                         TestNames::ByMember<&StoredOrder::what>());
+
+// The definitions' reserved words belong to later versions of the host: a module that passes them set is
+// caught, whether it creates or modifies.
+class BenchServicesDefinitions : public testing::TestWithParam<Operation> {};
+
+TEST_P(BenchServicesDefinitions, WithReservedWordsSetAreAViolation) {
+    const Operation operation = GetParam();
+    RunningProbe probe(SmallProject());
+    API_LayerStatTable states = Table({{1, {API_LayerFlag_Hidden, 0, 4}}});
+    API_AttributeDefExt defs{};
+    defs.layerStats = &states;
+    defs.reserved[6] = &states;
+    GS::UniString name("Neu");
+    API_Attribute attribute = Request(API_LayerCombID, 2);
+    if (operation == Operation::CreateAttribute) {
+        attribute = Request(API_LayerCombID, 0, &name);
+        probe.Table().createAttribute(&attribute, &defs);
+    } else {
+        ASSERT_EQ(probe.Table().getAttribute(&attribute), NoError);
+        probe.Table().modifyAttribute(&attribute, &defs);
+    }
+    EXPECT_EQ(probe.host.FirstViolation().value_or("(none)"),
+              std::string(OperationName(operation)) +
+                  " was given definitions whose reserved words are not zero");
+}
+
+INSTANTIATE_TEST_SUITE_P(, BenchServicesDefinitions,
+                         testing::Values(Operation::CreateAttribute, Operation::ModifyAttribute),
+                         [](const testing::TestParamInfo<Operation>& info) {
+                             return TestNames::Of(OperationName(info.param));
+                         });
 
 TEST(BenchServices, AnUnreservedCombinationOfASharedProjectStaysByteForByte) {
     RunningProbe probe(SmallProject());
@@ -326,14 +384,10 @@ TEST(BenchServices, WithoutTracingCallsLeaveNoLinesButInjectionsStillShow) {
     HasLine(probe.host, LineKind::Service, "-> 0xFFFFFFFB = -5, injected", mark);
 }
 
-namespace {
-
 GSErrCode OverwriteName(API_Attribute* attribute, void*) {
     *attribute->header.uniStringNamePtr = "überschrieben";
     return NoError;
 }
-
-} // namespace
 
 TEST(BenchServices, AnEnumerationCallbackThatWritesIntoTheHostsNameIsAViolation) {
     RunningProbe probe(SmallProject());
@@ -341,8 +395,6 @@ TEST(BenchServices, AnEnumerationCallbackThatWritesIntoTheHostsNameIsAViolation)
     EXPECT_EQ(probe.host.FirstViolation().value_or(""),
               "the enumeration callback wrote into the host's own name string");
 }
-
-namespace {
 
 // While the host enumerates, the callback deletes the layer after the one it was given and creates one.
 struct ChangingVisits {
@@ -365,8 +417,6 @@ GSErrCode ScribbleOnRecord(API_Attribute* attribute, void*) {
     return NoError;
 }
 
-} // namespace
-
 // The enumeration delivers what existed at its start and still exists at its turn, in index order.
 TEST(BenchServices, AnEnumerationWhoseCallbackChangesTheProjectSkipsWhatIsGoneAndWhatIsNew) {
     RunningProbe probe(SmallProject());
@@ -382,3 +432,5 @@ TEST(BenchServices, AnEnumerationCallbackThatWritesIntoTheRecordIsAViolation) {
     EXPECT_EQ(probe.host.FirstViolation().value_or(""),
               "the enumeration callback wrote into the host's record beyond its fields");
 }
+
+} // namespace

@@ -52,6 +52,8 @@ class DeepBuildFolder(unittest.TestCase):
     """The browser tests as CTest runs them from a build folder whose path is 150 characters long: there, and
     with TMPDIR inside it, as the test presets set it."""
 
+    ctest_labels = ("browser",)  # run as the browser tests are: alone
+
     def test_the_browser_tests_pass(self):
         if shutil.which("node") is None:
             self.skipTest("node is not installed")

@@ -1,7 +1,7 @@
 // Alerts: "%s" filled in one pass, the user's button returned, a missing alert shown as missing.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 
 namespace DGTest {
 namespace {
@@ -20,8 +20,8 @@ struct FillCase {
     std::string detailText;
 };
 
-TEST_F(DGAlert, PlaceholdersAreFilledInOnePass) {
-    const FillCase cases[] = {
+std::vector<FillCase> FillCases() {
+    return {
         {"a code",
          CodeAlertId,
          {"-5", "", "", ""},
@@ -59,28 +59,32 @@ TEST_F(DGAlert, PlaceholdersAreFilledInOnePass) {
          "Bitte eine Ebenenkombination auswählen!",
          ""},
     };
-    for (const FillCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        listener.alerts.clear();
-        AlertView seen;
-        UserScript script;
-        script.Then([&] {
-            seen = WindowRef::Front().Alert();
-            WindowRef::Front().Acknowledge();
-        });
-        Use(script);
-        const auto& p = c.parameters;
-        EXPECT_EQ(DG::Alert(module, c.id, p[0], p[1], p[2], p[3]), DG::AlertButton1);
-        // The parameters are seen as the module passed them, before they were filled in.
-        const AlertView expected{c.id,         c.title,        c.mainText,
-                                 c.detailText, {"OK", "", ""}, {p[0], p[1], p[2], p[3]}};
-        EXPECT_EQ(seen, expected);
-        ASSERT_EQ(listener.alerts.size(), 1u);
-        EXPECT_EQ(listener.alerts[0], expected);
-    }
 }
+
+class DGAlertFill : public DGAlert, public testing::WithParamInterface<FillCase> {};
+
+TEST_P(DGAlertFill, PlaceholdersAreFilledInOnePass) {
+    const FillCase& c = GetParam();
+    listener.alerts.clear();
+    AlertView seen;
+    UserScript script;
+    script.Then([&] {
+        seen = WindowRef::Front().Alert();
+        WindowRef::Front().Acknowledge();
+    });
+    Use(script);
+    const auto& p = c.parameters;
+    EXPECT_EQ(DG::Alert(module, c.id, p[0], p[1], p[2], p[3]), DG::AlertButton1);
+    // The parameters are seen as the module passed them, before they were filled in.
+    const AlertView expected{c.id,         c.title,        c.mainText,
+                             c.detailText, {"OK", "", ""}, {p[0], p[1], p[2], p[3]}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(listener.alerts.size(), 1u);
+    EXPECT_EQ(listener.alerts[0], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGAlertFill, testing::ValuesIn(FillCases()),
+                         TestNames::ByMember<&FillCase::name>());
 
 TEST_F(DGAlert, ReturnsTheButtonPressed) {
     UserScript script;

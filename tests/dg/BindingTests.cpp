@@ -3,7 +3,7 @@
 #include "DGTestSupport.hpp"
 
 #include <RS/RS.hpp>
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 
 #include <memory>
 
@@ -21,8 +21,8 @@ struct FailedLoad {
     const char* reason;
 };
 
-TEST_F(DGBinding, DialogWhoseResourceFailedDoesNothing) {
-    const FailedLoad cases[] = {
+std::vector<FailedLoad> FailedLoads() {
+    return {
         {"missing", true, MissingId, "dialog resource 31099 not found"},
         {"malformed", true, MalformedDialogId, "dialog resource 31004 is malformed"},
         {"wrong kind", true, PaletteAsModalId, "dialog resource 31003 is a palette, not a modal dialog"},
@@ -31,56 +31,60 @@ TEST_F(DGBinding, DialogWhoseResourceFailedDoesNothing) {
          "most)"},
         {"no module", false, DialogId, "dialog resource 31001 not found"},
     };
-    for (const FailedLoad& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        listener.events.clear();
-        int stepsAsked = 0;
-        DG::Driver::SetStepSource([&stepsAsked] { return ++stepsAsked < 100; });
-
-        TestDialog dialog(c.useModule ? module : InvalidResModule, c.resId);
-        DG::Button button(dialog, 1);
-        DG::SingleSelListBox list(dialog, 3);
-        DG::TextEdit edit(dialog, 4);
-
-        EXPECT_EQ(dialog.GetId(), 0);
-        EXPECT_EQ(dialog.GetReference(), 0);
-        ASSERT_EQ(listener.events.size(), 1u);
-        EXPECT_EQ(listener.events[0].rfind(
-                      std::string("dialog missing ") + std::to_string(c.resId) + ": " + c.reason, 0),
-                  0u)
-            << listener.events[0];
-
-        button.SetText("Speichern");
-        button.Disable();
-        button.Move(5, 5);
-        list.SetTabFieldCount(2);
-        list.AppendItem();
-        list.SetTabItemText(-1, 1, "Erdgeschoss");
-        list.SelectItem(1);
-        edit.SetText("Name");
-        dialog.DisableItems();
-        dialog.BeginMoveResizeItems();
-        dialog.EndMoveResizeItems();
-        dialog.PostCloseRequest(DG::ModalDialog::Accept);
-
-        EXPECT_EQ(button.GetId(), 0);
-        EXPECT_TRUE(button.GetText().IsEmpty());
-        EXPECT_FALSE(button.IsEnabled());
-        EXPECT_EQ(list.GetItemCount(), 0);
-        EXPECT_EQ(list.GetSelectedItem(), 0);
-        EXPECT_EQ(list.GetItemWidth(), 0);
-        EXPECT_TRUE(edit.GetText().IsEmpty());
-
-        EXPECT_EQ(dialog.Invoke(), DG::ModalDialog::Cancel);
-        EXPECT_EQ(stepsAsked, 0) << "a dialog that never opened asked for user actions";
-        EXPECT_TRUE(dialog.log.empty())
-            << "the observers of a dialog that never opened heard " << dialog.log.front();
-        EXPECT_TRUE(WindowRef::All().empty());
-        EXPECT_EQ(listener.events.size(), 1u);
-    }
 }
+
+class DGBindingFailedLoad : public DGBinding, public testing::WithParamInterface<FailedLoad> {};
+
+TEST_P(DGBindingFailedLoad, DialogWhoseResourceFailedDoesNothing) {
+    const FailedLoad& c = GetParam();
+    listener.events.clear();
+    int stepsAsked = 0;
+    DG::Driver::SetStepSource([&stepsAsked] { return ++stepsAsked < 100; });
+
+    TestDialog dialog(c.useModule ? module : InvalidResModule, c.resId);
+    DG::Button button(dialog, 1);
+    DG::SingleSelListBox list(dialog, 3);
+    DG::TextEdit edit(dialog, 4);
+
+    EXPECT_EQ(dialog.GetId(), 0);
+    EXPECT_EQ(dialog.GetReference(), 0);
+    ASSERT_EQ(listener.events.size(), 1u);
+    EXPECT_EQ(listener.events[0].rfind(
+                  std::string("dialog missing ") + std::to_string(c.resId) + ": " + c.reason, 0),
+              0u)
+        << listener.events[0];
+
+    button.SetText("Speichern");
+    button.Disable();
+    button.Move(5, 5);
+    list.SetTabFieldCount(2);
+    list.AppendItem();
+    list.SetTabItemText(-1, 1, "Erdgeschoss");
+    list.SelectItem(1);
+    edit.SetText("Name");
+    dialog.DisableItems();
+    dialog.BeginMoveResizeItems();
+    dialog.EndMoveResizeItems();
+    dialog.PostCloseRequest(DG::ModalDialog::Accept);
+
+    EXPECT_EQ(button.GetId(), 0);
+    EXPECT_TRUE(button.GetText().IsEmpty());
+    EXPECT_FALSE(button.IsEnabled());
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetSelectedItem(), 0);
+    EXPECT_EQ(list.GetItemWidth(), 0);
+    EXPECT_TRUE(edit.GetText().IsEmpty());
+
+    EXPECT_EQ(dialog.Invoke(), DG::ModalDialog::Cancel);
+    EXPECT_EQ(stepsAsked, 0) << "a dialog that never opened asked for user actions";
+    EXPECT_TRUE(dialog.log.empty()) << "the observers of a dialog that never opened heard "
+                                    << dialog.log.front();
+    EXPECT_TRUE(WindowRef::All().empty());
+    EXPECT_EQ(listener.events.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGBindingFailedLoad, testing::ValuesIn(FailedLoads()),
+                         TestNames::ByMember<&FailedLoad::name>());
 
 TEST_F(DGBinding, PaletteWhoseResourceFailedStaysInvisible) {
     TestPalette palette(module, MissingId);

@@ -1,7 +1,7 @@
 // The driver: what it refuses to do for the user, how it finds windows and items, and its text view.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <memory>
 
 namespace DGTest {
@@ -35,10 +35,10 @@ struct RefusalCase {
     std::string message;
 };
 
-TEST_F(DGDriver, RefusesWhatAUserCannotDo) {
+std::vector<RefusalCase> RefusalCases() {
     const std::string palette = "palette 31000 \"Quillmere\"";
     const auto nothing = [](World&) {};
-    const RefusalCase cases[] = {
+    return {
         {"a disabled button", [](World& w) { DG::Button(*w.palette, 1).Disable(); }, 0,
          [](World& w) { w.paletteRef.Item(1).Click(); },
          "cannot click item 1 (button \"Speichern\") of " + palette + ": it is disabled"},
@@ -99,37 +99,41 @@ TEST_F(DGDriver, RefusesWhatAUserCannotDo) {
         {"an id no window has", nothing, 0, [](World&) { WindowRef::ById(4711).Close(); },
          "no window with id 4711"},
     };
-    for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        World world(module);
-        c.arrange(world);
-        std::string refusal = "(nothing refused)";
-        const auto act = [&] {
-            try {
-                c.action(world);
-            } catch (const Refused& r) {
-                refusal = r.what();
-            }
-        };
-        if (c.runningDialog == 0) {
-            act();
-        } else {
-            UserScript script;
-            script.Then(act).Then([] { WindowRef::Front().Item(2).Click(); });
-            Use(script);
-            TestDialog dialog(module, c.runningDialog);
-            dialog.Invoke();
-            DG::Driver::SetStepSource(nullptr);
+}
+
+class DGDriverRefusal : public DGDriver, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DGDriverRefusal, RefusesWhatAUserCannotDo) {
+    const RefusalCase& c = GetParam();
+    World world(module);
+    c.arrange(world);
+    std::string refusal = "(nothing refused)";
+    const auto act = [&] {
+        try {
+            c.action(world);
+        } catch (const Refused& r) {
+            refusal = r.what();
         }
-        EXPECT_EQ(refusal, c.message);
-        if (world.palette) {
-            EXPECT_EQ(world.palette->log, std::vector<std::string>{"opened"})
-                << "a refused action reached the palette";
-        }
+    };
+    if (c.runningDialog == 0) {
+        act();
+    } else {
+        UserScript script;
+        script.Then(act).Then([] { WindowRef::Front().Item(2).Click(); });
+        Use(script);
+        TestDialog dialog(module, c.runningDialog);
+        dialog.Invoke();
+        DG::Driver::SetStepSource(nullptr);
+    }
+    EXPECT_EQ(refusal, c.message);
+    if (world.palette) {
+        EXPECT_EQ(world.palette->log, std::vector<std::string>{"opened"})
+            << "a refused action reached the palette";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, DGDriverRefusal, testing::ValuesIn(RefusalCases()),
+                         TestNames::ByMember<&RefusalCase::name>());
 
 TEST_F(DGDriver, DescribeShowsItemsRowsAndSelection) {
     World world(module);

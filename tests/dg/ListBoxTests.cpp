@@ -2,7 +2,9 @@
 // touched nothing.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <GSRoot/MemoryManager.hpp>
+
+#include <TestNames.hpp>
 
 namespace DGTest {
 namespace {
@@ -35,9 +37,9 @@ struct RowCase {
     Int16 selected;
 };
 
-TEST_F(DGListBox, RowOperations) {
+std::vector<RowCase> RowCases() {
     const std::vector<std::string> abc = {"A", "B", "C"};
-    const RowCase cases[] = {
+    return {
         {"appending fills the last row",
          {},
          [](DG::ListBox& l) {
@@ -112,18 +114,34 @@ TEST_F(DGListBox, RowOperations) {
          {"A", "B"},
          1},
     };
-    for (const RowCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        list->DeleteItem(0);
-        FillRows(*list, c.start);
-        c.change(*list);
-        EXPECT_EQ(Shown().Rows(), c.rows);
-        EXPECT_EQ(Shown().Selected(), c.selected);
-        EXPECT_EQ(list->GetItemCount(), Int16(c.rows.size()));
-        EXPECT_EQ(list->GetSelectedItem(), c.selected);
-    }
+}
+
+class DGListBoxRows : public DGListBox, public testing::WithParamInterface<RowCase> {};
+
+TEST_P(DGListBoxRows, RowOperations) {
+    const RowCase& c = GetParam();
+    list->DeleteItem(0);
+    FillRows(*list, c.start);
+    c.change(*list);
+    EXPECT_EQ(Shown().Rows(), c.rows);
+    EXPECT_EQ(Shown().Selected(), c.selected);
+    EXPECT_EQ(list->GetItemCount(), Int16(c.rows.size()));
+    EXPECT_EQ(list->GetSelectedItem(), c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGListBoxRows, testing::ValuesIn(RowCases()),
+                         TestNames::ByMember<&RowCase::name>());
+
+// The toolkit's own failure, injected: the nth AppendItem runs out of memory and leaves the list as it was;
+// the calls before and after it append.
+TEST_F(DGListBox, AnInjectedAppendFailureHitsTheNthCallAlone) {
+    FillRows(*list, {"A"});
+    DG::Driver::FailNthAppendItem(2);
+    list->AppendItem();
+    EXPECT_THROW(list->AppendItem(), GS::OutOfMemoryException);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    list->AppendItem();
+    EXPECT_EQ(list->GetItemCount(), 3);
 }
 
 TEST_F(DGListBox, SelectedItemIsSearchedFromTheStartItem) {

@@ -2,7 +2,7 @@
 // the notification that posted them, and the observers may refuse them; a dialog never waits forever.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <stdexcept>
 
 namespace DGTest {
@@ -24,10 +24,10 @@ struct CloseCase {
     Log log;
 };
 
-TEST_F(DGModal, CloseRequestsAcceptedAndRefused) {
-    const auto click = [](Int16 item) { return [item] { Front().Item(item).Click(); }; };
-    const auto closeBox = [] { Front().Close(); };
-    const CloseCase cases[] = {
+std::vector<CloseCase> CloseCases() {
+    const auto click = [](Int16 item) { return [item] { WindowRef::Front().Item(item).Click(); }; };
+    const auto closeBox = [] { WindowRef::Front().Close(); };
+    return {
         {"accept closes with Accept",
          {click(1)},
          {},
@@ -59,30 +59,33 @@ TEST_F(DGModal, CloseRequestsAcceptedAndRefused) {
          DG::ModalDialog::Accept,
          {"opened", "close not accepted", "clicked 1", "close accepted"}},
     };
-    for (const CloseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        UserScript script;
-        for (const auto& action : c.actions)
-            script.Then(action);
-        Use(script);
-        listener.events.clear();
-        TestDialog dialog(module, DialogId);
-        std::size_t asked = 0;
-        dialog.onClose = [&](const DG::PanelCloseRequestEvent&) {
-            return asked < c.answers.size() ? c.answers[asked++] : true;
-        };
-
-        EXPECT_EQ(dialog.Invoke(), c.response);
-        EXPECT_EQ(dialog.log, c.log);
-        EXPECT_EQ(script.stepsTaken, int(c.actions.size()))
-            << "the dialog asked for more actions after it closed";
-        EXPECT_TRUE(script.refusals.empty()) << script.refusals.front();
-        EXPECT_EQ(listener.events,
-                  (Log{"opened modal 31001 \"Quillmere\"", "closed modal 31001 \"Quillmere\""}));
-    }
 }
+
+class DGModalClose : public DGModal, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DGModalClose, CloseRequestsAcceptedAndRefused) {
+    const CloseCase& c = GetParam();
+    UserScript script;
+    for (const auto& action : c.actions)
+        script.Then(action);
+    Use(script);
+    listener.events.clear();
+    TestDialog dialog(module, DialogId);
+    std::size_t asked = 0;
+    dialog.onClose = [&](const DG::PanelCloseRequestEvent&) {
+        return asked < c.answers.size() ? c.answers[asked++] : true;
+    };
+
+    EXPECT_EQ(dialog.Invoke(), c.response);
+    EXPECT_EQ(dialog.log, c.log);
+    EXPECT_EQ(script.stepsTaken, int(c.actions.size()))
+        << "the dialog asked for more actions after it closed";
+    EXPECT_TRUE(script.refusals.empty()) << script.refusals.front();
+    EXPECT_EQ(listener.events, (Log{"opened modal 31001 \"Quillmere\"", "closed modal 31001 \"Quillmere\""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGModalClose, testing::ValuesIn(CloseCases()),
+                         TestNames::ByMember<&CloseCase::name>());
 
 TEST_F(DGModal, CloseIsHandledAfterThePostingNotificationReturns) {
     UserScript script;
@@ -113,14 +116,15 @@ struct NoActionCase {
     const char* name;
     std::function<void(DGTest::UserScript&)> install; // null: no step source at all
     std::string failure;
+    const char* reportedBefore = nullptr; // a failure reported ahead of `failure`
 };
 
-TEST_F(DGModal, DialogWithNoUserActionLeftEndsAsCancel) {
-    const NoActionCase cases[] = {
+std::vector<NoActionCase> NoActionCases() {
+    return {
         {"no step source", nullptr, "modal dialog 31001 \"Quillmere\" still open: no user action left"},
         {"the actions run out",
          [](UserScript& s) {
-             s.Then([] { Front().List().Select(1); });
+             s.Then([] { WindowRef::Front().List().Select(1); });
              DG::Driver::SetStepSource([&s] { return s.Next(); });
          },
          "modal dialog 31001 \"Quillmere\" still open: no user action left"},
@@ -130,7 +134,7 @@ TEST_F(DGModal, DialogWithNoUserActionLeftEndsAsCancel) {
                  if (acted)
                      return false;
                  acted = true;
-                 Front().List().Select(1);
+                 WindowRef::Front().List().Select(1);
                  return true;
              });
          },
@@ -141,31 +145,37 @@ TEST_F(DGModal, DialogWithNoUserActionLeftEndsAsCancel) {
          [](UserScript&) {
              DG::Driver::SetStepSource([]() -> bool { throw std::runtime_error("script broke"); });
          },
-         "modal dialog 31001 \"Quillmere\" still open: no user action left"},
+         "modal dialog 31001 \"Quillmere\" still open: no user action left",
+         "the step source threw: script broke"},
     };
-    for (const NoActionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        UserScript script;
-        DG::Driver::SetStepSource(nullptr);
-        if (c.install)
-            c.install(script);
-        listener.failures.clear();
-        TestDialog dialog(module, DialogId);
-        DG::SingleSelListBox list(dialog, 3);
-        FillRows(list, {"Erdgeschoss"});
-        dialog.onClose = [](const DG::PanelCloseRequestEvent&) { return false; }; // cannot keep it open
-
-        EXPECT_EQ(dialog.Invoke(), DG::ModalDialog::Cancel);
-        ASSERT_FALSE(listener.failures.empty());
-        EXPECT_EQ(listener.failures.back(), c.failure);
-        EXPECT_EQ(dialog.log.back(), "close not accepted");
-        EXPECT_FALSE(WindowRef::ById(DialogId).IsVisible());
-    }
-    EXPECT_EQ(listener.failures.front(), "the step source threw: script broke")
-        << "the throw itself is reported";
 }
+
+class DGModalNoAction : public DGModal, public testing::WithParamInterface<NoActionCase> {};
+
+TEST_P(DGModalNoAction, DialogWithNoUserActionLeftEndsAsCancel) {
+    const NoActionCase& c = GetParam();
+    UserScript script;
+    DG::Driver::SetStepSource(nullptr);
+    if (c.install)
+        c.install(script);
+    listener.failures.clear();
+    TestDialog dialog(module, DialogId);
+    DG::SingleSelListBox list(dialog, 3);
+    FillRows(list, {"Erdgeschoss"});
+    dialog.onClose = [](const DG::PanelCloseRequestEvent&) { return false; }; // cannot keep it open
+
+    EXPECT_EQ(dialog.Invoke(), DG::ModalDialog::Cancel);
+    ASSERT_FALSE(listener.failures.empty());
+    EXPECT_EQ(listener.failures.back(), c.failure);
+    EXPECT_EQ(dialog.log.back(), "close not accepted");
+    EXPECT_FALSE(WindowRef::ById(DialogId).IsVisible());
+    if (c.reportedBefore != nullptr) {
+        EXPECT_EQ(listener.failures.front(), c.reportedBefore) << "the throw itself is reported";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGModalNoAction, testing::ValuesIn(NoActionCases()),
+                         TestNames::ByMember<&NoActionCase::name>());
 
 TEST_F(DGModal, InvokeOfARunningDialogIsRefused) {
     UserScript script;

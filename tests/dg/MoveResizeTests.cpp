@@ -2,7 +2,7 @@
 // inside.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 
 namespace DGTest {
 namespace {
@@ -21,10 +21,10 @@ struct MoveCase {
     Rect listAfterEnd;
 };
 
-TEST_F(DGMoveResize, ChangesApplyAtOnceOrTogetherAtTheEnd) {
+std::vector<MoveCase> MoveCases() {
     const Rect button{70, 220, 80, 20};
     const Rect list{0, 10, 160, 200};
-    const MoveCase cases[] = {
+    return {
         {"outside a pair a move applies at once",
          [](DG::Dialog&, DG::Item& b, DG::Item&) { b.Move(30, 40); },
          {100, 260, 80, 20},
@@ -66,25 +66,29 @@ TEST_F(DGMoveResize, ChangesApplyAtOnceOrTogetherAtTheEnd) {
          {70, 220, 0, 15},
          list},
     };
-    for (const MoveCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        TestPalette palette(module);
-        DG::Button save(palette, 1);
-        DG::SingleSelListBox rows(palette, 2);
-        const WindowRef window = WindowRef::ById(PaletteId);
-
-        c.change(palette, save, rows);
-        EXPECT_EQ(window.Item(1).Rect(), c.buttonBeforeEnd);
-        EXPECT_EQ(window.Item(2).Rect(), c.listBeforeEnd);
-        palette.EndMoveResizeItems();
-        EXPECT_EQ(window.Item(1).Rect(), c.buttonAfterEnd);
-        EXPECT_EQ(window.Item(2).Rect(), c.listAfterEnd);
-        palette.EndMoveResizeItems(); // one End too many: ignored
-        EXPECT_EQ(window.Item(1).Rect(), c.buttonAfterEnd);
-    }
 }
+
+class DGMoveResizeCase : public DGMoveResize, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(DGMoveResizeCase, ChangesApplyAtOnceOrTogetherAtTheEnd) {
+    const MoveCase& c = GetParam();
+    TestPalette palette(module);
+    DG::Button save(palette, 1);
+    DG::SingleSelListBox rows(palette, 2);
+    const WindowRef window = WindowRef::ById(PaletteId);
+
+    c.change(palette, save, rows);
+    EXPECT_EQ(window.Item(1).Rect(), c.buttonBeforeEnd);
+    EXPECT_EQ(window.Item(2).Rect(), c.listBeforeEnd);
+    palette.EndMoveResizeItems();
+    EXPECT_EQ(window.Item(1).Rect(), c.buttonAfterEnd);
+    EXPECT_EQ(window.Item(2).Rect(), c.listAfterEnd);
+    palette.EndMoveResizeItems(); // one End too many: ignored
+    EXPECT_EQ(window.Item(1).Rect(), c.buttonAfterEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGMoveResizeCase, testing::ValuesIn(MoveCases()),
+                         TestNames::ByMember<&MoveCase::name>());
 
 } // namespace
 } // namespace DGTest

@@ -2,7 +2,7 @@
 // toolkit carries on.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <stdexcept>
 
 namespace DGTest {
@@ -59,8 +59,8 @@ struct FaultCase {
     bool visibleAfter;
 };
 
-TEST_F(DGNotificationFault, EscapingExceptionIsCaughtAndReported) {
-    const FaultCase cases[] = {
+std::vector<FaultCase> FaultCases() {
+    return {
         {"ButtonClicked", [](GSResModule) { WindowRef::Front().Item(1).Click(); }, false,
          "exception escaped from ButtonClicked of 31000: kaputt", true},
         {"ListBoxDoubleClicked", [](GSResModule) { WindowRef::Front().List().DoubleClick(1); }, false,
@@ -78,29 +78,33 @@ TEST_F(DGNotificationFault, EscapingExceptionIsCaughtAndReported) {
         {"an exception of no standard type", [](GSResModule) { WindowRef::Front().Item(3).Click(); }, true,
          "exception escaped from ButtonClicked of 31000: an exception of unknown type", true},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        FaultyPalette palette(module);
-        DG::SingleSelListBox list(palette, 2);
-        FillRows(list, {"Erdgeschoss"});
-        palette.faulty = false;
-        palette.Show();
-        palette.faulty = true;
-        palette.throwUnknown = c.throwUnknown;
-        listener.failures.clear();
-
-        c.trigger(module);
-
-        EXPECT_EQ(listener.failures, std::vector<std::string>{c.failure});
-        palette.faulty = false;
-        palette.Show();
-        EXPECT_EQ(palette.IsVisible(), c.visibleAfter);
-        WindowRef::Front().Item(1).Click();
-        EXPECT_EQ(palette.log.back(), "clicked 1") << "the toolkit carries on after the fault";
-    }
 }
+
+class DGNotificationFaultCase : public DGNotificationFault, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DGNotificationFaultCase, EscapingExceptionIsCaughtAndReported) {
+    const FaultCase& c = GetParam();
+    FaultyPalette palette(module);
+    DG::SingleSelListBox list(palette, 2);
+    FillRows(list, {"Erdgeschoss"});
+    palette.faulty = false;
+    palette.Show();
+    palette.faulty = true;
+    palette.throwUnknown = c.throwUnknown;
+    listener.failures.clear();
+
+    c.trigger(module);
+
+    EXPECT_EQ(listener.failures, std::vector<std::string>{c.failure});
+    palette.faulty = false;
+    palette.Show();
+    EXPECT_EQ(palette.IsVisible(), c.visibleAfter);
+    WindowRef::Front().Item(1).Click();
+    EXPECT_EQ(palette.log.back(), "clicked 1") << "the toolkit carries on after the fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGNotificationFaultCase, testing::ValuesIn(FaultCases()),
+                         TestNames::ByMember<&FaultCase::name>());
 
 } // namespace
 } // namespace DGTest

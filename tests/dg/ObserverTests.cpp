@@ -130,16 +130,26 @@ TEST_F(DGObserver, DestroyedObserverIsDetachedEverywhere) {
 }
 
 TEST_F(DGObserver, DestroyedPanelDropsItsObservers) {
+    using DG::Driver::ObservedItemCount;
+    using DG::Driver::ObservedPanelCount;
     BothListener observer;
+    const DG::ButtonItemObserver& buttons = observer;
+    const DG::ListBoxObserver& lists = observer;
     struct PanelWatcher : DG::PanelObserver {
     } watcher;
     {
         TestDialog dialog(module, DialogId);
         observer.AttachToAllItems(dialog);
         dialog.Attach(watcher);
+        ASSERT_EQ(ObservedPanelCount(watcher), 1u);
+        ASSERT_EQ(ObservedItemCount(buttons), 2u) << "Speichern, Abbrechen";
+        ASSERT_EQ(ObservedItemCount(lists), 1u);
     }
-    // Both observers are destroyed after the dialog; under ASan a link left behind shows as a use after free.
-    SUCCEED();
+    EXPECT_EQ(ObservedPanelCount(watcher), 0u);
+    EXPECT_EQ(ObservedItemCount(buttons), 0u);
+    EXPECT_EQ(ObservedItemCount(lists), 0u);
+    // Both observers are destroyed after the dialog; under ASan a link left behind also shows as a use after
+    // free.
 }
 
 // A window whose constructor fails after it attached itself everywhere, like a dialog whose catalogue fails.

@@ -1,7 +1,7 @@
 // Palettes: shown and hidden by their owner, opened once, closed and resized by the user.
 #include "DGTestSupport.hpp"
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 
 namespace DGTest {
 namespace {
@@ -25,36 +25,41 @@ TEST_F(DGPalette, FirstShowOpensThePalette) {
                                     "shown palette 31000 \"Quillmere\""}));
 }
 
-TEST_F(DGPalette, UserCloseGoesToTheObservers) {
-    struct Case {
-        const char* name;
-        bool accept;
-        bool hidesItself;
-        bool visibleAfter;
-    };
-    const Case cases[] = {
+struct Case {
+    const char* name;
+    bool accept;
+    bool hidesItself;
+    bool visibleAfter;
+};
+
+std::vector<Case> CloseCases() {
+    return {
         {"accepted: the toolkit takes it off screen", true, false, false},
         {"accepted after the observer hid it", true, true, false},
         {"refused: it stays", false, false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        TestPalette palette(module);
-        palette.Show();
-        palette.onClose = [&](const DG::PanelCloseRequestEvent& ev) {
-            EXPECT_FALSE(ev.IsAccepted());
-            EXPECT_EQ(ev.GetSource(), &palette);
-            if (c.hidesItself)
-                palette.Hide();
-            return c.accept;
-        };
-        WindowRef::Front().Close();
-        EXPECT_EQ(palette.IsVisible(), c.visibleAfter);
-        EXPECT_EQ(palette.log, (Log{"opened", "close not accepted"}));
-    }
 }
+
+class DGPaletteClose : public DGPalette, public testing::WithParamInterface<Case> {};
+
+TEST_P(DGPaletteClose, UserCloseGoesToTheObservers) {
+    const Case& c = GetParam();
+    TestPalette palette(module);
+    palette.Show();
+    palette.onClose = [&](const DG::PanelCloseRequestEvent& ev) {
+        EXPECT_FALSE(ev.IsAccepted());
+        EXPECT_EQ(ev.GetSource(), &palette);
+        if (c.hidesItself)
+            palette.Hide();
+        return c.accept;
+    };
+    WindowRef::Front().Close();
+    EXPECT_EQ(palette.IsVisible(), c.visibleAfter);
+    EXPECT_EQ(palette.log, (Log{"opened", "close not accepted"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGPaletteClose, testing::ValuesIn(CloseCases()),
+                         TestNames::ByMember<&Case::name>());
 
 TEST_F(DGPalette, UserResizeChangesTheSizeAndTellsTheChange) {
     TestPalette palette(module);

@@ -1,13 +1,13 @@
 // The picture view: each window in its main states against a reviewed SVG, and the PNG's size and pixels.
 //
 // The reviewed SVGs live in tests/dg/pictures. After a deliberate change of the drawing, run
-//   QMR_UPDATE_PICTURES=1 build/dev/bin/dg_tests --gtest_filter='DGPicture.*'
+//   QMR_UPDATE_PICTURES=1 build/dev/bin/dg_tests --gtest_filter='DGPicture*'
 // look at the changed files (and their PNGs) and commit them.
 #include "DGTestSupport.hpp"
 
 #include <DG/Picture.hpp>
 #include <DG/WindowModel.hpp>
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 
 #include <cairo.h>
 
@@ -115,7 +115,7 @@ struct PictureCase {
     std::function<std::vector<WindowModel>(DGPicture&)> state; // one window, or a screen of several
 };
 
-TEST_F(DGPicture, EachWindowInItsMainStatesLooksAsReviewed) {
+std::vector<PictureCase> PictureCases() {
     const auto palette = [](const std::function<void(TestPalette&, const WindowRef&)>& change,
                             const std::vector<std::string>& rows = Combinations) {
         return [change, rows](DGPicture& test) {
@@ -134,7 +134,7 @@ TEST_F(DGPicture, EachWindowInItsMainStatesLooksAsReviewed) {
         return [=](DGPicture& test) { return std::vector<WindowModel>{test.ShownAlert(id, parameter)}; };
     };
     const auto nothing = [] {};
-    const PictureCase cases[] = {
+    return {
         {"palette-selection", palette([](TestPalette&, const WindowRef& p) { p.List().Select(5); })},
         {"palette-empty", palette([](TestPalette&, const WindowRef&) {}, {})},
         {"palette-resized", palette([](TestPalette& window, const WindowRef& p) {
@@ -207,16 +207,20 @@ TEST_F(DGPicture, EachWindowInItsMainStatesLooksAsReviewed) {
          }},
         {"screen-empty", [](DGPicture&) { return std::vector<WindowModel>{}; }},
     };
-    for (const PictureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        const std::vector<WindowModel> windows = c.state(*this);
-        const bool screen = std::string(c.name).rfind("screen-", 0) == 0;
-        ASSERT_TRUE(screen || windows.size() == 1);
-        ExpectLikeReviewed(c.name, screen ? DrawScreen(windows) : DrawWindow(windows.front()));
-    }
 }
+
+class DGPictureState : public DGPicture, public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(DGPictureState, EachWindowInItsMainStatesLooksAsReviewed) {
+    const PictureCase& c = GetParam();
+    const std::vector<WindowModel> windows = c.state(*this);
+    const bool screen = std::string(c.name).rfind("screen-", 0) == 0;
+    ASSERT_TRUE(screen || windows.size() == 1);
+    ExpectLikeReviewed(c.name, screen ? DrawScreen(windows) : DrawWindow(windows.front()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DGPictureState, testing::ValuesIn(PictureCases()),
+                         TestNames::ByMember<&PictureCase::name>());
 
 // The PNG's pixels, read back by cairo.
 class Pixels {

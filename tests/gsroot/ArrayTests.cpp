@@ -3,7 +3,7 @@
 #include <GSRoot/Array.hpp>
 #include <GSRoot/UniString.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,22 +55,27 @@ struct Fragile {
     ~Fragile() { --*alive; }
 };
 
-TEST(Array, PushIndexAndDelete) {
-    struct Case {
-        UInt32 deleteAt;
-        std::vector<int> remaining;
-    };
-    const Case cases[] = {{0, {2, 3, 4}}, {2, {1, 2, 4}}, {3, {1, 2, 3}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.deleteAt);
-        if (!TableRows::Selected(std::to_string(c.deleteAt)))
-            continue;
-        Array<int> array = Numbers({1, 2, 3, 4});
-        array.Delete(c.deleteAt);
-        EXPECT_EQ(Contents(array), c.remaining);
-        EXPECT_EQ(array.GetSize(), 3u);
-    }
+struct Deletion {
+    UInt32 deleteAt;
+    std::vector<int> remaining;
+};
+
+const Deletion deletions[] = {{0, {2, 3, 4}}, {2, {1, 2, 4}}, {3, {1, 2, 3}}};
+
+class ArrayDeletion : public testing::TestWithParam<Deletion> {};
+
+TEST_P(ArrayDeletion, PushIndexAndDelete) {
+    const Deletion& c = GetParam();
+    Array<int> array = Numbers({1, 2, 3, 4});
+    array.Delete(c.deleteAt);
+    EXPECT_EQ(Contents(array), c.remaining);
+    EXPECT_EQ(array.GetSize(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ArrayDeletion, testing::ValuesIn(deletions),
+                         [](const testing::TestParamInfo<Deletion>& info) {
+                             return std::to_string(info.param.deleteAt);
+                         });
 
 TEST(Array, BadIndexThrowsAndChangesNothing) {
     Array<int> array = Numbers({1, 2});
@@ -163,47 +168,50 @@ TEST(Array, SortsWithTheGivenOrderAndWorksWithAlgorithms) {
 }
 
 // A growth that fails at any of its steps leaves the array exactly as it was, with nothing leaked.
-TEST(Array, FailedGrowthKeepsTheArrayUnchanged) {
-    struct Case {
-        const char* what;
-        UInt64 failAllocation; // 0: no allocation fails
-        int copyBudget;        // copies of Fragile that succeed
-    };
-    const Case cases[] = {
-        {"the new block", 1, 100},
-        {"the new element's copy", 0, 0},
-        {"a copy of an old element", 0, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!TableRows::Selected(c.what))
-            continue;
-        int alive = 0;
-        int budget = 100;
-        MemoryProbe probe;
-        {
-            Array<Fragile> array;
-            for (int i = 0; i < 4; ++i) {
-                array.Push(Fragile(i, &alive, &budget));
-            }
-            ASSERT_EQ(array.GetSize(), array.GetCapacity());
-            const Fragile extra(99, &alive, &budget);
-            budget = c.copyBudget;
-            GS::FailNthAllocation(c.failAllocation);
-            EXPECT_ANY_THROW(array.Push(extra));
-            GS::FailNthAllocation(0);
-            budget = 100;
-            EXPECT_EQ(array.GetSize(), 4u);
-            EXPECT_EQ(array.GetCapacity(), 4u);
-            for (UInt32 i = 0; i < 4; ++i) {
-                EXPECT_EQ(array[i].value, static_cast<int>(i));
-            }
-            EXPECT_EQ(alive, 5);
+struct FailedGrowth {
+    const char* what;
+    UInt64 failAllocation; // 0: no allocation fails
+    int copyBudget;        // copies of Fragile that succeed
+};
+
+const FailedGrowth failedGrowths[] = {
+    {"the new block", 1, 100},
+    {"the new element's copy", 0, 0},
+    {"a copy of an old element", 0, 2},
+};
+
+class ArrayFailedGrowth : public testing::TestWithParam<FailedGrowth> {};
+
+TEST_P(ArrayFailedGrowth, FailedGrowthKeepsTheArrayUnchanged) {
+    const FailedGrowth& c = GetParam();
+    int alive = 0;
+    int budget = 100;
+    MemoryProbe probe;
+    {
+        Array<Fragile> array;
+        for (int i = 0; i < 4; ++i) {
+            array.Push(Fragile(i, &alive, &budget));
         }
-        EXPECT_EQ(alive, 0);
-        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+        ASSERT_EQ(array.GetSize(), array.GetCapacity());
+        const Fragile extra(99, &alive, &budget);
+        budget = c.copyBudget;
+        GS::FailNthAllocation(c.failAllocation);
+        EXPECT_ANY_THROW(array.Push(extra));
+        GS::FailNthAllocation(0);
+        budget = 100;
+        EXPECT_EQ(array.GetSize(), 4u);
+        EXPECT_EQ(array.GetCapacity(), 4u);
+        for (UInt32 i = 0; i < 4; ++i) {
+            EXPECT_EQ(array[i].value, static_cast<int>(i));
+        }
+        EXPECT_EQ(alive, 5);
     }
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ArrayFailedGrowth, testing::ValuesIn(failedGrowths),
+                         TestNames::ByMember<&FailedGrowth::what>());
 
 TEST(Array, PushWithRoomAllocatesNothing) {
     Array<int> array;

@@ -3,7 +3,7 @@
 #include <GSRoot/HashTable.hpp>
 #include <GSRoot/UniString.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -174,52 +174,55 @@ struct OwnCopy {
 
 // An Add that fails, whether at the growth's block, while copying entries over, or building the new entry,
 // leaves every entry in place and nothing leaked.
-TEST(HashTable, FailedAddKeepsTheTableUnchanged) {
-    struct Case {
-        const char* what;
-        int entriesBefore; // 14 fills the first 16 slots to the limit, so the next Add grows
-        UInt64 failAllocation;
-    };
-    const Case cases[] = {
-        {"growth's block", 14, 1},
-        {"the new value during growth", 14, 3},
-        {"copy of an old entry during growth", 14, 5},
-        {"the new key without growth", 5, 1},
-        {"the new value without growth", 5, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!TableRows::Selected(c.what))
-            continue;
-        MemoryProbe probe;
-        {
-            HashTable<OwnCopy, OwnCopy> table;
-            std::map<std::u16string, std::u16string> before;
-            for (int i = 0; i < c.entriesBefore; ++i) {
-                const OwnCopy key(UniString::Printf("Ebene %d", i));
-                const OwnCopy value(UniString::Printf("Wert %d", i));
-                table.Add(key, value);
-                before.emplace(key.text.ToUStr(), value.text.ToUStr());
-            }
-            const UInt32 capacity = table.GetCapacity();
-            const OwnCopy newKey(UniString("neue Ebene"));
-            const OwnCopy newValue(UniString("neuer Wert"));
-            GS::FailNthAllocation(c.failAllocation);
-            EXPECT_THROW(table.Add(newKey, newValue), GS::OutOfMemoryException);
-            GS::FailNthAllocation(0);
-            EXPECT_EQ(table.GetSize(), static_cast<UInt32>(c.entriesBefore));
-            EXPECT_EQ(table.GetCapacity(), capacity);
-            EXPECT_FALSE(table.ContainsKey(newKey));
-            std::map<std::u16string, std::u16string> after;
-            for (const auto& entry : table) {
-                after.emplace(entry.key.text.ToUStr(), entry.value.text.ToUStr());
-            }
-            EXPECT_EQ(after, before);
-            EXPECT_TRUE(table.Add(newKey, newValue)); // and it works once memory is back
+struct FailedAdd {
+    const char* what;
+    int entriesBefore; // 14 fills the first 16 slots to the limit, so the next Add grows
+    UInt64 failAllocation;
+};
+
+const FailedAdd failedAdds[] = {
+    {"growth's block", 14, 1},
+    {"the new value during growth", 14, 3},
+    {"copy of an old entry during growth", 14, 5},
+    {"the new key without growth", 5, 1},
+    {"the new value without growth", 5, 2},
+};
+
+class HashTableFailedAdd : public testing::TestWithParam<FailedAdd> {};
+
+TEST_P(HashTableFailedAdd, FailedAddKeepsTheTableUnchanged) {
+    const FailedAdd& c = GetParam();
+    MemoryProbe probe;
+    {
+        HashTable<OwnCopy, OwnCopy> table;
+        std::map<std::u16string, std::u16string> before;
+        for (int i = 0; i < c.entriesBefore; ++i) {
+            const OwnCopy key(UniString::Printf("Ebene %d", i));
+            const OwnCopy value(UniString::Printf("Wert %d", i));
+            table.Add(key, value);
+            before.emplace(key.text.ToUStr(), value.text.ToUStr());
         }
-        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+        const UInt32 capacity = table.GetCapacity();
+        const OwnCopy newKey(UniString("neue Ebene"));
+        const OwnCopy newValue(UniString("neuer Wert"));
+        GS::FailNthAllocation(c.failAllocation);
+        EXPECT_THROW(table.Add(newKey, newValue), GS::OutOfMemoryException);
+        GS::FailNthAllocation(0);
+        EXPECT_EQ(table.GetSize(), static_cast<UInt32>(c.entriesBefore));
+        EXPECT_EQ(table.GetCapacity(), capacity);
+        EXPECT_FALSE(table.ContainsKey(newKey));
+        std::map<std::u16string, std::u16string> after;
+        for (const auto& entry : table) {
+            after.emplace(entry.key.text.ToUStr(), entry.value.text.ToUStr());
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(table.Add(newKey, newValue)); // and it works once memory is back
     }
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, HashTableFailedAdd, testing::ValuesIn(failedAdds),
+                         TestNames::ByMember<&FailedAdd::what>());
 
 // A key or value that lives in the table itself must survive the growths its own Add causes.
 TEST(HashTable, AddTakesKeyAndValueFromTheTableItself) {

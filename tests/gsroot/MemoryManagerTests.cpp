@@ -3,13 +3,14 @@
 #include <GSRoot/HostSide.hpp>
 #include <GSRoot/MemoryManager.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,18 +54,23 @@ TEST(MemoryManager, PeakHoldsTheHighestUntilReset) {
     EXPECT_EQ(reset.peakBytes, reset.liveBytes);
 }
 
-TEST(MemoryManager, AlignedBlocksHonourTheAlignment) {
-    for (std::size_t alignment : {std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{4096}}) {
-        SCOPED_TRACE(alignment);
-        if (!TableRows::Selected(std::to_string(alignment)))
-            continue;
-        MemoryProbe probe;
-        void* block = MemoryManager::AllocateAligned(100, alignment);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
-        std::memset(block, 0xAB, 100);
-        MemoryManager::Free(block);
-        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
-    }
+class MemoryManagerAlignment : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(MemoryManagerAlignment, AlignedBlocksHonourTheAlignment) {
+    const std::size_t alignment = GetParam();
+    MemoryProbe probe;
+    void* block = MemoryManager::AllocateAligned(100, alignment);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
+    std::memset(block, 0xAB, 100);
+    MemoryManager::Free(block);
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MemoryManagerAlignment,
+                         testing::Values(std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{4096}),
+                         TestNames::ByNumber());
+
+TEST(MemoryManager, AlignmentsThatAreNoPowerOfTwoGiveNoBlock) {
     EXPECT_THROW(MemoryManager::AllocateAligned(100, 48), GS::OutOfMemoryException);
     EXPECT_EQ(MemoryManager::AllocateAlignedNoThrow(100, 0), nullptr);
 }
@@ -92,50 +98,55 @@ TEST(MemoryManager, ExhaustionThrowsOrReturnsNull) {
 }
 
 // Which allocation, counted from the arming, fails for each n; every function counts.
-TEST(MemoryManager, ArmedFailureHitsTheNthAllocation) {
-    struct Case {
-        UInt64 n;
-        int failingCall; // 1-based; 0 = none of the four calls fails
-    };
-    const Case cases[] = {{1, 1}, {2, 2}, {4, 4}, {5, 0}, {0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.n);
-        if (!TableRows::Selected(std::to_string(c.n)))
-            continue;
-        MemoryProbe probe;
-        GS::FailNthAllocation(c.n);
-        EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n != 0);
-        std::vector<void*> blocks;
-        int failedAt = 0;
-        for (int call = 1; call <= 4; ++call) {
-            void* block = nullptr;
-            switch (call) {
-            case 1:
-                block = MemoryManager::AllocateNoThrow(16);
-                break;
-            case 2:
-                block = MemoryManager::AllocateAlignedNoThrow(16, 32);
-                break;
-            default:
-                try {
-                    block = call == 3 ? MemoryManager::Allocate(16) : MemoryManager::AllocateAligned(16, 32);
-                } catch (const GS::OutOfMemoryException&) {
-                }
+struct ArmedFailure {
+    UInt64 n;
+    int failingCall; // 1-based; 0 = none of the four calls fails
+};
+
+const ArmedFailure armedFailures[] = {{1, 1}, {2, 2}, {4, 4}, {5, 0}, {0, 0}};
+
+class MemoryManagerArmedFailure : public testing::TestWithParam<ArmedFailure> {};
+
+TEST_P(MemoryManagerArmedFailure, ArmedFailureHitsTheNthAllocation) {
+    const ArmedFailure& c = GetParam();
+    MemoryProbe probe;
+    GS::FailNthAllocation(c.n);
+    EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n != 0);
+    std::vector<void*> blocks;
+    int failedAt = 0;
+    for (int call = 1; call <= 4; ++call) {
+        void* block = nullptr;
+        switch (call) {
+        case 1:
+            block = MemoryManager::AllocateNoThrow(16);
+            break;
+        case 2:
+            block = MemoryManager::AllocateAlignedNoThrow(16, 32);
+            break;
+        default:
+            try {
+                block = call == 3 ? MemoryManager::Allocate(16) : MemoryManager::AllocateAligned(16, 32);
+            } catch (const GS::OutOfMemoryException&) {
             }
-            if (block == nullptr && failedAt == 0) {
-                failedAt = call;
-            }
-            blocks.push_back(block);
         }
-        EXPECT_EQ(failedAt, c.failingCall);
-        EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n > 4);
-        GS::FailNthAllocation(0);
-        for (void* block : blocks) {
-            MemoryManager::Free(block);
+        if (block == nullptr && failedAt == 0) {
+            failedAt = call;
         }
-        EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
+        blocks.push_back(block);
     }
+    EXPECT_EQ(failedAt, c.failingCall);
+    EXPECT_EQ(GS::IsAllocationFailureArmed(), c.n > 4);
+    GS::FailNthAllocation(0);
+    for (void* block : blocks) {
+        MemoryManager::Free(block);
+    }
+    EXPECT_EQ(probe.LiveAllocationsAdded(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, MemoryManagerArmedFailure, testing::ValuesIn(armedFailures),
+                         [](const testing::TestParamInfo<ArmedFailure>& info) {
+                             return std::to_string(info.param.n);
+                         });
 
 TEST(MemoryManager, DisarmingCancelsAPendingFailure) {
     GS::FailNthAllocation(1);

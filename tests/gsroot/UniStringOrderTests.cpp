@@ -1,7 +1,7 @@
 #include <GSRoot/Array.hpp>
 #include <GSRoot/UniString.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
@@ -19,58 +19,72 @@ const char* const precomposedAUmlaut = "\xC3\x84pfel"; // U+00C4
 const char* const combiningAUmlaut = "A\xCC\x88pfel";  // A + U+0308, canonically the same text
 
 // Pairs in the order a German reader puts them: the first sorts before the second.
-TEST(UniStringOrder, FollowsGermanCollation) {
-    struct Case {
-        const char* before;
-        const char* after;
-    };
-    const Case cases[] = {
-        {"Apfel", "Äpfel"}, // the accent only counts after the base letters
-        {"Äpfel", "Bad"},   // "Ä" sorts with "A", not after "Z"
-        {"Äpfel", "Zelt"},
-        {"ähnlich", "Ahorn"}, // base letters decide first: n before o
-        {"a", "A"},           // lower case first, and only after base letters and accents
-        {"ebene", "Ebene"},
-        {"Ebene", "Ebene 1"}, // a prefix first
-        {"Ebene 1", "Ebene 2"},
-        {"Öl", "Ost"},
-        {"Masse", "Maße"},
-        {"Übel", "Ufer"},
-        {"", "A"},
-    };
-    for (const Case& c : cases) {
-        const std::string row = std::string(c.before) + " < " + c.after;
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        EXPECT_TRUE(UniString(c.before) < UniString(c.after));
-        EXPECT_FALSE(UniString(c.after) < UniString(c.before));
-    }
+struct OrderedPair {
+    const char* before;
+    const char* after;
+};
+
+const OrderedPair germanOrder[] = {
+    {"Apfel", "Äpfel"}, // the accent only counts after the base letters
+    {"Äpfel", "Bad"},   // "Ä" sorts with "A", not after "Z"
+    {"Äpfel", "Zelt"},
+    {"ähnlich", "Ahorn"}, // base letters decide first: n before o
+    {"a", "A"},           // lower case first, and only after base letters and accents
+    {"ebene", "Ebene"},
+    {"Ebene", "Ebene 1"}, // a prefix first
+    {"Ebene 1", "Ebene 2"},
+    {"Öl", "Ost"},
+    {"Masse", "Maße"},
+    {"Übel", "Ufer"},
+    {"", "A"},
+};
+
+class UniStringGermanOrder : public testing::TestWithParam<OrderedPair> {};
+
+TEST_P(UniStringGermanOrder, FollowsGermanCollation) {
+    const OrderedPair& c = GetParam();
+    EXPECT_TRUE(UniString(c.before) < UniString(c.after));
+    EXPECT_FALSE(UniString(c.after) < UniString(c.before));
 }
 
+INSTANTIATE_TEST_SUITE_P(, UniStringGermanOrder, testing::ValuesIn(germanOrder),
+                         [](const testing::TestParamInfo<OrderedPair>& info) {
+                             return TestNames::Of(std::string(info.param.before) + " < " + info.param.after);
+                         });
+
 // Strings that the collation cannot tell apart are still ordered, one way only, and never equal.
-TEST(UniStringOrder, DistinctStringsNeverCompareEqual) {
-    struct Case {
-        std::u16string left;
-        std::u16string right;
-    };
-    const Case cases[] = {
+struct AlikePair {
+    std::u16string left;
+    std::u16string right;
+};
+
+std::vector<AlikePair> AlikePairs() {
+    return {
         {UniString(precomposedAUmlaut).ToUStr(), UniString(combiningAUmlaut).ToUStr()},
         {u"ab", u"a\u0001b"}, // a control character that collation ignores
         {u"Ebene", u"Ebene\u200B"},
     };
-    for (const Case& c : cases) {
-        const UniString left(c.left.c_str(), static_cast<UInt32>(c.left.size()));
-        const UniString right(c.right.c_str(), static_cast<UInt32>(c.right.size()));
-        const std::string row = left.ToUtf8() + " / " + right.ToUtf8();
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        EXPECT_NE(left < right, right < left);
-        EXPECT_FALSE(left < left);
-        EXPECT_FALSE(right < right);
-    }
 }
+
+UniString FromUnits(const std::u16string& text) {
+    return UniString(text.c_str(), static_cast<UInt32>(text.size()));
+}
+
+class UniStringAlikePair : public testing::TestWithParam<AlikePair> {};
+
+TEST_P(UniStringAlikePair, DistinctStringsNeverCompareEqual) {
+    const UniString left = FromUnits(GetParam().left);
+    const UniString right = FromUnits(GetParam().right);
+    EXPECT_NE(left < right, right < left);
+    EXPECT_FALSE(left < left);
+    EXPECT_FALSE(right < right);
+}
+
+INSTANTIATE_TEST_SUITE_P(, UniStringAlikePair, testing::ValuesIn(AlikePairs()),
+                         [](const testing::TestParamInfo<AlikePair>& info) {
+                             return TestNames::Of(FromUnits(info.param.left).ToUtf8() + " / " +
+                                                  FromUnits(info.param.right).ToUtf8());
+                         });
 
 TEST(UniStringOrder, SortsNamesDeterministically) {
     const char* const names[] = {"Zelt",  "Bad",     combiningAUmlaut, "apfel",   "Ahorn", precomposedAUmlaut,

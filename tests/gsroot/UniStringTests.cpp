@@ -2,7 +2,7 @@
 
 #include <GSRoot/UniString.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
@@ -22,52 +22,54 @@ std::u16string Units(const UniString& string) {
     return std::u16string(string.ToUStr(), string.GetLength());
 }
 
-TEST(UniString, Utf8RoundTripsThroughUtf16) {
-    struct Case {
-        const char* utf8;
-        std::u16string utf16;
-    };
-    const Case cases[] = {
-        {"", u""},
-        {"Ebene 1", u"Ebene 1"},
-        {"Äpfel, Öl, Übel, Maß", u"Äpfel, Öl, Übel, Maß"},
-        {"Grundriss \xF0\x9F\x8F\xA0 EG", u"Grundriss \U0001F3E0 EG"}, // outside the BMP: a surrogate pair
-        {"\xE2\x82\xAC 5", u"\u20AC 5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.utf8);
-        if (!TableRows::Selected(c.utf8))
-            continue;
-        const UniString string(c.utf8);
-        EXPECT_EQ(Units(string), c.utf16);
-        EXPECT_EQ(string.GetLength(), c.utf16.size());
-        EXPECT_EQ(string.ToUtf8(), c.utf8);
-        EXPECT_EQ(UniString(c.utf16.c_str()).ToUtf8(), c.utf8);
-    }
+struct Utf8Text {
+    const char* utf8;
+    std::u16string utf16;
+};
+
+const Utf8Text utf8Texts[] = {
+    {"", u""},
+    {"Ebene 1", u"Ebene 1"},
+    {"Äpfel, Öl, Übel, Maß", u"Äpfel, Öl, Übel, Maß"},
+    {"Grundriss \xF0\x9F\x8F\xA0 EG", u"Grundriss \U0001F3E0 EG"}, // outside the BMP: a surrogate pair
+    {"\xE2\x82\xAC 5", u"\u20AC 5"},
+};
+
+class UniStringUtf8 : public testing::TestWithParam<Utf8Text> {};
+
+TEST_P(UniStringUtf8, Utf8RoundTripsThroughUtf16) {
+    const Utf8Text& c = GetParam();
+    const UniString string(c.utf8);
+    EXPECT_EQ(Units(string), c.utf16);
+    EXPECT_EQ(string.GetLength(), c.utf16.size());
+    EXPECT_EQ(string.ToUtf8(), c.utf8);
+    EXPECT_EQ(UniString(c.utf16.c_str()).ToUtf8(), c.utf8);
 }
 
-TEST(UniString, InvalidTextBecomesReplacementCharacters) {
-    struct Case {
-        std::string utf8;
-        std::u16string utf16;
-    };
-    const Case cases[] = {
-        {"\xFF", u"\uFFFD"},           {"a\xC3", u"a\uFFFD"}, // a sequence cut off at the end
-        {"\xC3(", u"\uFFFD("},                                // a lead byte without its continuation
-        {"x\x80y", u"x\uFFFDy"},                              // a stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},                        // an overlong encoding of '/'
-    };
-    for (const Case& c : cases) {
-        const std::string row = ::testing::PrintToString(c.utf8);
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        EXPECT_EQ(Units(UniString::FromUtf8(c.utf8.data(), c.utf8.size())), c.utf16);
-    }
-    const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
-    EXPECT_EQ(UniString(loneSurrogates).ToUtf8(), "a\xEF\xBF\xBD"
-                                                  "b\xEF\xBF\xBD");
+INSTANTIATE_TEST_SUITE_P(, UniStringUtf8, testing::ValuesIn(utf8Texts),
+                         TestNames::ByMember<&Utf8Text::utf8>());
+
+struct InvalidUtf8 {
+    std::string utf8;
+    std::u16string utf16;
+};
+
+const InvalidUtf8 invalidUtf8Texts[] = {
+    {"\xFF", u"\uFFFD"},           {"a\xC3", u"a\uFFFD"}, // a sequence cut off at the end
+    {"\xC3(", u"\uFFFD("},                                // a lead byte without its continuation
+    {"x\x80y", u"x\uFFFDy"},                              // a stray continuation byte
+    {"\xC0\xAF", u"\uFFFD\uFFFD"},                        // an overlong encoding of '/'
+};
+
+class UniStringInvalidUtf8 : public testing::TestWithParam<InvalidUtf8> {};
+
+TEST_P(UniStringInvalidUtf8, InvalidTextBecomesReplacementCharacters) {
+    const InvalidUtf8& c = GetParam();
+    EXPECT_EQ(Units(UniString::FromUtf8(c.utf8.data(), c.utf8.size())), c.utf16);
 }
+
+INSTANTIATE_TEST_SUITE_P(, UniStringInvalidUtf8, testing::ValuesIn(invalidUtf8Texts),
+                         TestNames::ByMember<&InvalidUtf8::utf8>());
 
 // An encoded surrogate is not UTF-8 and becomes replacement characters: ICU writes one for each of its three
 // bytes, Windows (wine 8 here) one for the lead byte and one for the rest.
@@ -76,34 +78,48 @@ TEST(UniString, EncodedSurrogateBecomesReplacementCharactersAsTheSystemCountsThe
     EXPECT_EQ(Units(UniString::FromUtf8("\xED\xA0\x80", 3)), expected);
 }
 
+TEST(UniString, LoneSurrogatesBecomeReplacementCharacters) {
+    const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
+    EXPECT_EQ(UniString(loneSurrogates).ToUtf8(), "a\xEF\xBF\xBD"
+                                                  "b\xEF\xBF\xBD");
+}
+
 // A buffer of the caller's: the text fits with its NUL, or the buffer holds an empty text and the call fails.
-TEST(UniString, CopiesUtf8IntoABufferOnlyWhenItFits) {
-    struct Case {
-        const char16_t* text;
-        std::size_t bufferSize;
-        bool fits;
-        std::string expected;
-    };
-    const char16_t loneSurrogate[] = {u'a', 0xD800, 0};
-    const Case cases[] = {
-        {u"", 1, true, ""},
-        {u"Wände", 7, true, "W\xC3\xA4nde"}, // 6 bytes and the NUL
-        {u"Wände", 6, false, ""},            // one byte short
-        {u"Wände", 5, false, ""},            // the umlaut would be cut
-        {u"\U0001F3E0", 5, true, "\xF0\x9F\x8F\xA0"},
-        {loneSurrogate, 5, true, "a\xEF\xBF\xBD"},
-    };
-    for (const Case& c : cases) {
-        const std::string row = ::testing::PrintToString(c.expected) + " in " + std::to_string(c.bufferSize);
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        char buffer[16];
-        std::memset(buffer, 'x', sizeof buffer);
-        EXPECT_EQ(UniString(c.text).CopyUtf8(buffer, c.bufferSize), c.fits);
-        EXPECT_EQ(std::string(buffer), c.expected);
-        EXPECT_EQ(buffer[c.bufferSize], 'x') << "wrote past the buffer";
-    }
+struct Utf8Copy {
+    const char16_t* text;
+    std::size_t bufferSize;
+    bool fits;
+    std::string expected;
+};
+
+const char16_t loneSurrogate[] = {u'a', 0xD800, 0};
+const Utf8Copy utf8Copies[] = {
+    {u"", 1, true, ""},
+    {u"Wände", 7, true, "W\xC3\xA4nde"}, // 6 bytes and the NUL
+    {u"Wände", 6, false, ""},            // one byte short
+    {u"Wände", 5, false, ""},            // the umlaut would be cut
+    {u"\U0001F3E0", 5, true, "\xF0\x9F\x8F\xA0"},
+    {loneSurrogate, 5, true, "a\xEF\xBF\xBD"},
+};
+
+class UniStringUtf8Copy : public testing::TestWithParam<Utf8Copy> {};
+
+TEST_P(UniStringUtf8Copy, CopiesUtf8IntoABufferOnlyWhenItFits) {
+    const Utf8Copy& c = GetParam();
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(UniString(c.text).CopyUtf8(buffer, c.bufferSize), c.fits);
+    EXPECT_EQ(std::string(buffer), c.expected);
+    EXPECT_EQ(buffer[c.bufferSize], 'x') << "wrote past the buffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(, UniStringUtf8Copy, testing::ValuesIn(utf8Copies),
+                         [](const testing::TestParamInfo<Utf8Copy>& info) {
+                             return TestNames::Of(UniString(info.param.text).ToUtf8()) + "_in_" +
+                                    std::to_string(info.param.bufferSize);
+                         });
+
+TEST(UniString, CopiesUtf8IntoNoBuffer) {
     EXPECT_FALSE(UniString("a").CopyUtf8(nullptr, 4));
 }
 
@@ -302,60 +318,68 @@ TEST(UniString, Utf8OfATextBeyond32BitSizes) {
                                             "a");
 }
 
-TEST(UniString, EqualityWithUtf8Text) {
-    struct Case {
-        const char* string;
-        const char* utf8;
-        bool equal;
-    };
-    const Case cases[] = {
-        {"Ebene", "Ebene", true},
-        {"Ebene", "Eben", false},
-        {"Eben", "Ebene", false},
-        {"Ebene", "ebene", false},
-        {"", "", true},
-        {"", "x", false},
-        {"Äpfel", "Äpfel", true},
-        {"Äpfel", "Apfel", false},
-        {"Ebene Ä", "Ebene Ö", false},
-        {"a\xFF", "a\xFF", true}, // both sides decode to the same replacement
-    };
-    for (const Case& c : cases) {
-        const std::string row = std::string(c.string) + " / " + c.utf8;
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        const UniString string(c.string);
-        EXPECT_EQ(string == c.utf8, c.equal);
-        EXPECT_EQ(c.utf8 == string, c.equal);
-        EXPECT_EQ(string != c.utf8, !c.equal);
-        EXPECT_EQ(c.utf8 != string, !c.equal);
-        EXPECT_EQ(string == UniString(c.utf8), c.equal);
-    }
+struct Utf8Equality {
+    const char* string;
+    const char* utf8;
+    bool equal;
+};
+
+const Utf8Equality utf8Equalities[] = {
+    {"Ebene", "Ebene", true},
+    {"Ebene", "Eben", false},
+    {"Eben", "Ebene", false},
+    {"Ebene", "ebene", false},
+    {"", "", true},
+    {"", "x", false},
+    {"Äpfel", "Äpfel", true},
+    {"Äpfel", "Apfel", false},
+    {"Ebene Ä", "Ebene Ö", false},
+    {"a\xFF", "a\xFF", true}, // both sides decode to the same replacement
+};
+
+class UniStringUtf8Equality : public testing::TestWithParam<Utf8Equality> {};
+
+TEST_P(UniStringUtf8Equality, EqualityWithUtf8Text) {
+    const Utf8Equality& c = GetParam();
+    const UniString string(c.string);
+    EXPECT_EQ(string == c.utf8, c.equal);
+    EXPECT_EQ(c.utf8 == string, c.equal);
+    EXPECT_EQ(string != c.utf8, !c.equal);
+    EXPECT_EQ(c.utf8 != string, !c.equal);
+    EXPECT_EQ(string == UniString(c.utf8), c.equal);
 }
+
+INSTANTIATE_TEST_SUITE_P(, UniStringUtf8Equality, testing::ValuesIn(utf8Equalities),
+                         [](const testing::TestParamInfo<Utf8Equality>& info) {
+                             return TestNames::Of(std::string(info.param.string) + " / " + info.param.utf8);
+                         });
+
+struct CaseFolding {
+    const char* left;
+    const char* right;
+    bool equal;
+};
 
 // ICU folds case fully, so "ß" is "ss" without regard to case; Windows maps case one character at a time and
 // "ß" stays a letter of its own.
-TEST(UniString, CaseInsensitiveEqualityFoldsAsTheSystemDoes) {
-    struct Case {
-        const char* left;
-        const char* right;
-        bool equal;
-    };
-    const Case cases[] = {
-        {"Ebene", "EBENE", true},   {"Maße", "MASSE", !TestPlatform::IsWindows},
-        {"Äpfel", "äPFEL", true},   {"Äpfel", "Apfel", false},
-        {"Ebene", "Ebenen", false}, {"", "", true},
-    };
-    for (const Case& c : cases) {
-        const std::string row = std::string(c.left) + " / " + c.right;
-        SCOPED_TRACE(row);
-        if (!TableRows::Selected(row))
-            continue;
-        EXPECT_EQ(UniString(c.left).IsEqualIgnoringCase(c.right), c.equal);
-        EXPECT_EQ(UniString(c.right).IsEqualIgnoringCase(c.left), c.equal);
-    }
+const CaseFolding caseFoldings[] = {
+    {"Ebene", "EBENE", true},   {"Maße", "MASSE", !TestPlatform::IsWindows},
+    {"Äpfel", "äPFEL", true},   {"Äpfel", "Apfel", false},
+    {"Ebene", "Ebenen", false}, {"", "", true},
+};
+
+class UniStringCaseFolding : public testing::TestWithParam<CaseFolding> {};
+
+TEST_P(UniStringCaseFolding, CaseInsensitiveEqualityFoldsAsTheSystemDoes) {
+    const CaseFolding& c = GetParam();
+    EXPECT_EQ(UniString(c.left).IsEqualIgnoringCase(c.right), c.equal);
+    EXPECT_EQ(UniString(c.right).IsEqualIgnoringCase(c.left), c.equal);
 }
+
+INSTANTIATE_TEST_SUITE_P(, UniStringCaseFolding, testing::ValuesIn(caseFoldings),
+                         [](const testing::TestParamInfo<CaseFolding>& info) {
+                             return TestNames::Of(std::string(info.param.left) + " / " + info.param.right);
+                         });
 
 TEST(UniString, HashFollowsEquality) {
     EXPECT_EQ(UniString("Ebene").GetHashCode(), UniString(u"Ebene").GetHashCode());

@@ -5,7 +5,7 @@
 #include <RS/RS.hpp>
 #include <RS/ResourceRecords.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <TestPlatform.hpp>
 #include <gtest/gtest.h>
 
@@ -265,36 +265,36 @@ std::string Expand(std::string text, const std::string& directory) {
     return text;
 }
 
-TEST(ResourceCompiler, ReportsEachFaultAtItsLineAndWritesNothing) {
-    int number = 0;
-    for (const FaultCase& c : FaultCases()) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        const CompilerRun run("fault" + std::to_string(++number));
-        std::vector<std::string> sources;
-        for (const auto& [file, text] : c.files) {
-            if (file.ends_with(".png")) {
-                run.WriteBytes(file,
-                               text.empty() ? TinyPng : std::vector<std::uint8_t>(text.begin(), text.end()));
-            } else {
-                if (file.ends_with("/")) {
-                    fs::create_directories(run.Directory() + "/" + file);
-                } else if (file != "fehlt.grc") {
-                    run.Write(file, text);
-                }
-                sources.push_back(file);
+class ResourceCompilerFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ResourceCompilerFault, ReportsEachFaultAtItsLineAndWritesNothing) {
+    const FaultCase& c = GetParam();
+    const CompilerRun run("fault_" + TestNames::Of(c.name));
+    std::vector<std::string> sources;
+    for (const auto& [file, text] : c.files) {
+        if (file.ends_with(".png")) {
+            run.WriteBytes(file,
+                           text.empty() ? TinyPng : std::vector<std::uint8_t>(text.begin(), text.end()));
+        } else {
+            if (file.ends_with("/")) {
+                fs::create_directories(run.Directory() + "/" + file);
+            } else if (file != "fehlt.grc") {
+                run.Write(file, text);
             }
+            sources.push_back(file);
         }
-        // Outputs of an earlier, successful run must not survive a failed one.
-        run.Write("out.qmrres", "alt");
-        run.Write("out.qmrres.d", "alt");
-        const CompilerResult result = run.Compile(sources);
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.output, Expand(c.expected, run.Directory()) + "\n");
-        EXPECT_FALSE(fs::exists(run.Output()));
-        EXPECT_FALSE(fs::exists(run.Depfile()));
     }
+    // Outputs of an earlier, successful run must not survive a failed one.
+    run.Write("out.qmrres", "alt");
+    run.Write("out.qmrres.d", "alt");
+    const CompilerResult result = run.Compile(sources);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, Expand(c.expected, run.Directory()) + "\n");
+    EXPECT_FALSE(fs::exists(run.Output()));
+    EXPECT_FALSE(fs::exists(run.Depfile()));
 }
+
+INSTANTIATE_TEST_SUITE_P(, ResourceCompilerFault, testing::ValuesIn(FaultCases()),
+                         TestNames::ByMember<&FaultCase::name>());
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include <GSRoot/UniString.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,34 +195,39 @@ std::vector<Row> Rows() {
     };
 }
 
-TEST(ModuleResources, EveryResourceHoldsWhatTheAddOnShows) {
-    const GSResModule module = RSOpenResourceFile(QMR_RESOURCES_MODULE);
-    ASSERT_NE(module, InvalidResModule) << QMR_RESOURCES_MODULE;
-    for (const Row& row : Rows()) {
-        SCOPED_TRACE(row.what);
-        if (!TableRows::Selected(row.what))
-            continue;
-        const void* data = nullptr;
-        std::size_t size = 0;
-        const bool found =
-            row.name ? RSGetResourceByName(module, row.type, row.name, ResourceLanguage, &data, &size)
-                     : RSGetResource(module, row.type, row.id, ResourceLanguage, &data, &size);
-        ASSERT_TRUE(found);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        row.expected.check(Bytes(bytes, bytes + size));
-        for (std::size_t i = 0; i < row.expected.strings.size(); ++i) {
-            GS::UniString text;
-            ASSERT_TRUE(RSGetIndString_ParamAdapter(&text, row.id, static_cast<Int32>(i + 1), module));
-            EXPECT_EQ(text.ToUtf8(), row.expected.strings[i]);
-        }
-        if (!row.expected.strings.empty()) {
-            GS::UniString past;
-            const auto pastLast = static_cast<Int32>(row.expected.strings.size() + 1);
-            EXPECT_FALSE(RSGetIndString_ParamAdapter(&past, row.id, pastLast, module))
-                << "more strings than expected";
-        }
+class ModuleResource : public testing::TestWithParam<Row> {
+protected:
+    void SetUp() override { ASSERT_NE(module, InvalidResModule) << QMR_RESOURCES_MODULE; }
+    void TearDown() override {
+        if (module != InvalidResModule)
+            RSRemoveModuleImageCache(module);
     }
-    RSRemoveModuleImageCache(module);
+    const GSResModule module = RSOpenResourceFile(QMR_RESOURCES_MODULE);
+};
+
+TEST_P(ModuleResource, EveryResourceHoldsWhatTheAddOnShows) {
+    const Row& row = GetParam();
+    const void* data = nullptr;
+    std::size_t size = 0;
+    const bool found = row.name
+                           ? RSGetResourceByName(module, row.type, row.name, ResourceLanguage, &data, &size)
+                           : RSGetResource(module, row.type, row.id, ResourceLanguage, &data, &size);
+    ASSERT_TRUE(found);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    row.expected.check(Bytes(bytes, bytes + size));
+    for (std::size_t i = 0; i < row.expected.strings.size(); ++i) {
+        GS::UniString text;
+        ASSERT_TRUE(RSGetIndString_ParamAdapter(&text, row.id, static_cast<Int32>(i + 1), module));
+        EXPECT_EQ(text.ToUtf8(), row.expected.strings[i]);
+    }
+    if (!row.expected.strings.empty()) {
+        GS::UniString past;
+        const auto pastLast = static_cast<Int32>(row.expected.strings.size() + 1);
+        EXPECT_FALSE(RSGetIndString_ParamAdapter(&past, row.id, pastLast, module))
+            << "more strings than expected";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ModuleResource, testing::ValuesIn(Rows()), TestNames::ByMember<&Row::what>());
 
 } // namespace

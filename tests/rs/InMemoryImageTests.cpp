@@ -145,10 +145,13 @@ TEST_F(InMemoryImage, ReadsStringsOfAListByIndex) {
 }
 
 TEST_F(InMemoryImage, ClosedImageIsGoneAndItsHandleNotReused) {
+    const std::size_t openBefore = RSOpenImageCount();
     const GSResModule reopened = RSOpenResourceRecords(records.data(), records.size());
     ASSERT_NE(reopened, InvalidResModule);
     EXPECT_NE(reopened, module);
+    EXPECT_EQ(RSOpenImageCount(), openBefore + 1);
     RSRemoveModuleImageCache(reopened);
+    EXPECT_EQ(RSOpenImageCount(), openBefore);
     const void* data = nullptr;
     std::size_t size = 0;
     EXPECT_FALSE(RSGetResource(reopened, RS::StringListType, 32000, 1033, &data, &size));
@@ -156,6 +159,7 @@ TEST_F(InMemoryImage, ClosedImageIsGoneAndItsHandleNotReused) {
     EXPECT_TRUE(RSGetResource(module, RS::StringListType, 32000, 1033, &data, &size));
     RSRemoveModuleImageCache(reopened);
     RSRemoveModuleImageCache(InvalidResModule);
+    EXPECT_EQ(RSOpenImageCount(), openBefore);
     const GSResModule third = RSOpenResourceRecords(records.data(), records.size());
     EXPECT_NE(third, reopened);
     RSRemoveModuleImageCache(third);

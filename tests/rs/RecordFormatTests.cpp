@@ -3,7 +3,7 @@
 
 #include <RS/ResourceRecords.hpp>
 
-#include <TableRows.hpp>
+#include <TestNames.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -115,15 +115,16 @@ std::vector<LayoutCase> LayoutCases() {
     };
 }
 
-TEST(RecordFormat, WritesTheDocumentedBytesAndReadsThemBack) {
-    for (const LayoutCase& c : LayoutCases()) {
-        SCOPED_TRACE(c.name);
-        if (!TableRows::Selected(c.name))
-            continue;
-        EXPECT_EQ(c.write(), c.expected);
-        EXPECT_TRUE(c.readsBackEqual(c.expected));
-    }
+class RecordFormatLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RecordFormatLayout, WritesTheDocumentedBytesAndReadsThemBack) {
+    const LayoutCase& c = GetParam();
+    EXPECT_EQ(c.write(), c.expected);
+    EXPECT_TRUE(c.readsBackEqual(c.expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RecordFormatLayout, testing::ValuesIn(LayoutCases()),
+                         TestNames::ByMember<&LayoutCase::name>());
 
 TEST(RecordFormat, DialogGrowthFlagsReadBackIndependently) {
     for (const auto& [horizontal, vertical] :

@@ -186,6 +186,10 @@ std::vector<std::string> ItemRef::ListCalls(UInt64 since) const {
     return item.LoggedCalls(since);
 }
 
+void FailNthAppendItem(UInt64 nth) {
+    detail::Registry::Get().FailNthAppendItem(nth);
+}
+
 void SetListCallLogging(bool on) {
     detail::Registry::Get().SetListCallLogging(on);
 }

@@ -6,6 +6,7 @@
 
 #include <GSRoot/UniString.hpp>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -90,6 +91,8 @@ public:
     void Detach(ItemObserver& observer) noexcept;
     // Detaches an observer that is being destroyed; its own list is left to it.
     void Forget(ItemObserver& observer) noexcept;
+    // How many items `observer` is attached to.
+    static std::size_t ItemsObservedBy(const ItemObserver& observer) { return observer.observedItems.size(); }
     // The observers attached right now, in the order they attached.
     const std::vector<ItemObserver*>& Observers() const { return observers; }
     bool IsObservedBy(const ItemObserver* observer) const;

@@ -1,6 +1,8 @@
 #include "PanelState.hpp"
 #include "Registry.hpp"
 
+#include <GSRoot/MemoryManager.hpp>
+
 #include <algorithm>
 #include <limits>
 
@@ -115,6 +117,8 @@ void ListBox::AppendItem() {
     Log(state, [&] { return std::string("AppendItem()"); });
     if (state == nullptr || state->list.rows.size() >= std::size_t(MaxItemCount))
         return;
+    if (detail::Registry::Get().AppendItemFails())
+        throw GS::OutOfMemoryException();
     state->list.rows.emplace_back(state->list.fields.size());
 }
 

@@ -62,4 +62,12 @@ void CompoundItemObserver::DetachFromAllItems(const Panel& panel) {
     }
 }
 
+std::size_t Driver::ObservedPanelCount(const PanelObserver& observer) {
+    return detail::PanelState::PanelsObservedBy(observer);
+}
+
+std::size_t Driver::ObservedItemCount(const ItemObserver& observer) {
+    return detail::ItemState::ItemsObservedBy(observer);
+}
+
 } // namespace DG

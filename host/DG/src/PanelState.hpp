@@ -39,6 +39,10 @@ public:
     void Attach(PanelObserver& observer);
     void Detach(PanelObserver& observer) noexcept;
     void Forget(PanelObserver& observer) noexcept;
+    // How many panels `observer` is attached to.
+    static std::size_t PanelsObservedBy(const PanelObserver& observer) {
+        return observer.observedPanels.size();
+    }
 
     void SetAllItemsEnabled(bool enabled);
 

@@ -52,6 +52,11 @@ public:
     UInt64 NextLoggedCallNumber() { return nextLoggedCall++; }
     UInt64 LoggedCallMark() const { return nextLoggedCall; }
 
+    // The injected failure of AppendItem (<DG/Driver.hpp>): arms it for the `nth` call from now (0: none),
+    // and counts a call, true for the one that is to fail.
+    void FailNthAppendItem(UInt64 nth) { appendsUntilFailure = nth; }
+    bool AppendItemFails() { return appendsUntilFailure != 0 && --appendsUntilFailure == 0; }
+
     Driver::Listener* SetListener(Driver::Listener* newListener);
     Driver::StepSource SetStepSource(Driver::StepSource newSource);
 
@@ -82,6 +87,7 @@ private:
     UInt64 userActions = 0;
     bool listCallLogging = false;
     UInt64 nextLoggedCall = 1;
+    UInt64 appendsUntilFailure = 0;
 };
 
 } // namespace DG::detail

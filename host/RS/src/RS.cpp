@@ -134,6 +134,10 @@ void RSWithholdResource(GSResType type, GSResID id, bool withheld) noexcept {
     }
 }
 
+std::size_t RSOpenImageCount() noexcept {
+    return RS::ResourceImageCache::Instance().Count();
+}
+
 GSResModule RSOpenResourceFile(const char* path) noexcept {
     return RSOpenResourceFileExplained(path, nullptr, 0);
 }

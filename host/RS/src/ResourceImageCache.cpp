@@ -31,6 +31,11 @@ void ResourceImageCache::Remove(GSResModule module) {
     images.erase(module);
 }
 
+std::size_t ResourceImageCache::Count() const {
+    std::lock_guard lock(mutex);
+    return images.size();
+}
+
 template <typename Match>
 const std::vector<std::uint8_t>* ResourceImageCache::FindLocked(GSResModule module, Match match) const {
     const auto image = images.find(module);

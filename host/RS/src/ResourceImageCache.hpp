@@ -20,6 +20,7 @@ public:
 
     GSResModule Add(std::vector<ImageEntry> entries);
     void Remove(GSResModule module);
+    std::size_t Count() const;
 
     // The whole record, or null when the module or the record is unknown. The record lives until its image
     // is removed.

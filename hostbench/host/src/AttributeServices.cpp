@@ -100,6 +100,20 @@ bool RecordTailWritten(const API_Attribute& record) {
     return std::memcmp(reinterpret_cast<const unsigned char*>(&record) + filled, zeros, sizeof zeros) != 0;
 }
 
+// The definitions' reserved words are the host's to give a meaning to in a later version: a module passes
+// them zero, or a newer host would read what the module never meant.
+void CheckReservedWords(Host::State& state, Operation operation, const API_AttributeDefExt* defs) {
+    if (defs == nullptr)
+        return;
+    for (const void* word : defs->reserved) {
+        if (word != nullptr) {
+            state.Violation(std::string(OperationName(operation)) +
+                            " was given definitions whose reserved words are not zero");
+            return;
+        }
+    }
+}
+
 // Calls the callback with the record; false when an exception left it.
 bool CallBack(API_AttributeEnumProc* proc, API_Attribute* record, void* userData, GSErrCode* result) {
     try {
@@ -328,6 +342,7 @@ GSErrCode ServeCreateAttribute(Host::State& state, API_Attribute* attribute, API
     ServiceCall call(state, Operation::CreateAttribute);
     call.SetArguments(WrittenRecordText(attribute, defs, "", "null"));
     KeepWritten(state, state.lastCreated, attribute, defs);
+    CheckReservedWords(state, Operation::CreateAttribute, defs);
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;
@@ -372,6 +387,7 @@ GSErrCode ServeModifyAttribute(Host::State& state, API_Attribute* attribute, API
             : std::string();
     call.SetArguments(WrittenRecordText(attribute, defs, indexText, "kept"));
     KeepWritten(state, state.lastModified, attribute, defs);
+    CheckReservedWords(state, Operation::ModifyAttribute, defs);
     return call.Run([&] {
         if (attribute == nullptr || !IsKnownType(attribute->header.typeID))
             return APIERR_BADPARS;

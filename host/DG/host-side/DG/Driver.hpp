@@ -21,12 +21,18 @@
 
 #include <GSRoot/Definitions.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace DG {
+class PanelObserver;
+class ItemObserver;
+} // namespace DG
 
 namespace DG::Driver {
 
@@ -271,6 +277,16 @@ public:
 // it. ListCallMark is the mark of the next call to be logged: the calls from now on.
 void SetListCallLogging(bool on);
 UInt64 ListCallMark();
+
+// A failure of the toolkit's own, for tests of a module that meets one: the `nth` AppendItem from now, on
+// whichever list, runs out of memory as <DG/Panel.hpp> allows (it throws GS::OutOfMemoryException and leaves
+// the list as it was). One call fails; 0 disarms.
+void FailNthAppendItem(UInt64 nth);
+
+// How many panels, and how many items, `observer` is attached to right now. The links are two-way: a panel
+// or item that goes leaves every observer at once, so that none is left pointing at what is gone.
+std::size_t ObservedPanelCount(const PanelObserver& observer);
+std::size_t ObservedItemCount(const ItemObserver& observer);
 
 // Installs the listener (null: none) and returns the previous one. Not owned.
 Listener* SetListener(Listener* listener);

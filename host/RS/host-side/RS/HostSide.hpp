@@ -29,6 +29,10 @@ GSResModule RSOpenResourceFile(const char* path) noexcept;
 //   cannot read the resources of "x.apx": it has no section .qmr.resources
 GSResModule RSOpenResourceFileExplained(const char* path, char* problem, std::size_t capacity) noexcept;
 
+// How many images are open now, whoever opened them (RSInitModuleImageCache, RSOpenResourceFile,
+// RSOpenResourceRecords) and not yet removed: what a module that forgets its own leaves behind. Any thread.
+std::size_t RSOpenImageCount() noexcept;
+
 // One record of an image built in memory.
 struct RSRecord {
     GSResType type;
