@@ -52,6 +52,8 @@ public:
     // The host's context is opaque to the add-on: only whether it is still held tells anything, at unload.
     void HoldContext(void* context);
     void ForgetContext();
+    // Closes the resource image and reports a context still held, then forgets it; once only.
+    void End() noexcept;
 
 private:
     ModuleFilePath moduleFilePath;
@@ -69,6 +71,10 @@ ModuleLifetime::ModuleLifetime() noexcept {
 }
 
 ModuleLifetime::~ModuleLifetime() {
+    End();
+}
+
+void ModuleLifetime::End() noexcept {
     if (ResourceModule != InvalidResModule) {
         RSRemoveModuleImageCache(ResourceModule);
         ResourceModule = InvalidResModule;
@@ -77,6 +83,7 @@ ModuleLifetime::~ModuleLifetime() {
     // with this object.
     if (hostContext.has_value())
         DBPrintf("Abnormal add-on termination (\"%s\")\n", moduleFilePath.Utf8());
+    hostContext.reset();
 }
 
 void ModuleLifetime::HoldContext(void* context) {
@@ -88,6 +95,14 @@ void ModuleLifetime::ForgetContext() {
 }
 
 ModuleLifetime moduleLifetime;
+
+} // namespace
+
+ModuleUnload::~ModuleUnload() {
+    moduleLifetime.End();
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------------------
 // Commands

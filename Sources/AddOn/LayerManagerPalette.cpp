@@ -65,7 +65,9 @@ LayerManagerPalette::~LayerManagerPalette() {
 }
 
 void LayerManagerPalette::RefreshList() {
-    CombinationList::ReportUnlisted(combinations.GetSize(), RebuildIfChanged());
+    // The rebuild first: the alert tells how many rows the list holds after it.
+    const UInt32 total = RebuildIfChanged();
+    CombinationList::ReportUnlisted(combinations.GetSize(), total);
 }
 
 // The catalogue comes sorted; an unchanged one leaves list, selection and scroll position alone. Returns
@@ -97,10 +99,11 @@ void LayerManagerPalette::FillRows() {
     }
 }
 
-// The rows go first: should the toolkit fail on them, list and copy still match one to one.
+// The copy goes first, then the rows. A row left without its combination stores nothing: the save checks
+// the selected row against the copy.
 void LayerManagerPalette::ClearList() {
-    combinationList.DeleteItem(CombinationList::AllRows);
     combinations.Clear();
+    combinationList.DeleteItem(CombinationList::AllRows);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -249,6 +252,9 @@ void LayerManagerPalette::MakeCurrent(Int16 row) {
 
 LayerManagerPalette& GetLayerManagerPalette() {
     static LayerManagerPalette palette;
+    // Statics go in the reverse order of their making: this one runs the unload steps before the palette
+    // goes.
+    static const ModuleUnload unloadBeforeThePalette;
     palette.TellOfUnlistedCombinations();
     return palette;
 }

@@ -809,15 +809,26 @@ INSTANTIATE_TEST_SUITE_P(, AddOnBoundarySweep, testing::ValuesIn(SweptReactions(
 // A list holds 32,767 rows at most. Of a longer catalogue both windows list the first ones by name, each row
 // storing into the combination it shows, and say that not all are listed; a refresh that finds the catalogue
 // unchanged leaves the list alone and says nothing.
-TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysSo) {
-    static constexpr std::size_t listable = 32767;
-    Office office = MakeOffice();
-    const std::vector<Bench::LayerState> states = office.project.CurrentLayerStates();
-    for (int number = 1; office.project.Combinations().size() < listable + 5; ++number) {
+namespace {
+
+constexpr std::size_t Listable = 32767;
+
+// Numbered combinations until the project holds five more than a list can.
+void FillPastWhatAListHolds(Bench::Project& project) {
+    const std::vector<Bench::LayerState> states = project.CurrentLayerStates();
+    for (int number = 1; project.Combinations().size() < Listable + 5; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "Kombination %05d", number);
-        office.project.AddCombination(GS::UniString(name), states);
+        project.AddCombination(GS::UniString(name), states);
     }
+}
+
+} // namespace
+
+TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysSo) {
+    static constexpr std::size_t listable = Listable;
+    Office office = MakeOffice();
+    FillPastWhatAListHolds(office.project);
     std::vector<GS::UniString> names;
     for (const Bench::LayerCombination& combination : office.project.Combinations())
         names.push_back(combination.name);
@@ -865,5 +876,23 @@ TEST(AddOnPalette, ACatalogueLongerThanAListCanHoldIsListedAsFarAsItGoesAndSaysS
     ASSERT_EQ(rows.size(), listable);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kombination 00100a"), 1);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Kombination 00100"), 0);
+    EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
+}
+
+// The palette built on a short catalogue meets a long one on a refresh: it tells how many rows it holds
+// now, not how many it held before.
+TEST(AddOnPalette, ARefreshThatOutgrowsTheListTellsTheRowsItNowHolds) {
+    Bench::Host host(MakeOffice().project);
+    host.Load(ModulePath());
+    User user;
+    host.SendEvent(RefreshEvent);
+    ASSERT_LT(Palette().List().Rows().size(), Listable);
+
+    FillPastWhatAListHolds(host.GetProject());
+    host.SendEvent(RefreshEvent);
+    ASSERT_EQ(user.AlertIds(), (std::vector<Int16>{31022}));
+    EXPECT_EQ(user.Alerts()[0].detailText,
+              "Es werden die ersten 32767 von 32772 Ebenenkombinationen angezeigt.");
+    EXPECT_EQ(Palette().List().Rows().size(), Listable);
     EXPECT_FALSE(host.HasFailed()) << host.FailureReason().value_or("");
 }
