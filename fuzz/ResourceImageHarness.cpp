@@ -1,11 +1,12 @@
 // The resource image and its records. An input that starts with the image's magic is an image: it parses
 // or is refused, a parsed image is written and read back to the same entries, and RS hands out each of its
-// records as stored, and the toolkit builds every dialog and palette of it. Any other input is one record of
-// the kind its first byte picks: it parses or is refused, and a parsed record is written and read back to the
-// same value.
+// records as stored, and the toolkit builds every dialog and palette of it that is not larger than it lays
+// out. Any other input is one record of the kind its first byte picks: it parses or is refused, and a parsed
+// record is written and read back to the same value.
 #include "FuzzCheck.hpp"
 
 #include <DG/Dialog.hpp>
+#include <DG/Driver.hpp>
 #include <DG/Palette.hpp>
 #include <GSRoot/Guid.hpp>
 #include <GSRoot/UniString.hpp>
@@ -66,12 +67,17 @@ void BuildWindow(GSResModule module, GSResID id) {
     const auto dialog = RS::ParseDialogResource(data, size);
     if (!dialog)
         return;
+    // A window larger than the toolkit lays out is refused: it then has no id.
+    const bool fits =
+        dialog->width <= DG::Driver::MaxWindowSide && dialog->height <= DG::Driver::MaxWindowSide;
+    const GSResID built = fits ? id : GSResID(0);
     if (dialog->kind == RS::DialogKind::Palette) {
         const DG::Palette palette(module, id, module, GS::Guid("E4A229BD-4A98-4205-B5F5-09DF891811E0"));
-        Fuzz::Require(palette.GetId() == id, "the toolkit builds a parsed palette");
+        Fuzz::Require(palette.GetId() == built,
+                      "the toolkit builds a parsed palette it can lay out, no other");
     } else {
         const DG::ModalDialog modal(module, id, module);
-        Fuzz::Require(modal.GetId() == id, "the toolkit builds a parsed dialog");
+        Fuzz::Require(modal.GetId() == built, "the toolkit builds a parsed dialog it can lay out, no other");
     }
 }
 
