@@ -3,7 +3,7 @@
 
 Parses every source of Sources/AddOn with libclang, as the build compiles it (compile_commands.json), and
 collects each name declared in host/ that the add-on refers to: types, functions, methods, constants, record
-fields. docs/host-api.md lists each in its first column, in backticks, qualified as here
+fields, macros. docs/host-api.md lists each in its first column, in backticks, qualified as here
 (`DG::ListBox::AppendItem`, `API_AttrHeader::index`). Exits 1 when the add-on uses a name the list lacks, or
 the list holds one the add-on no longer uses, so that the list stays the one a developer works through when
 host/ gives way to the host's own headers.
@@ -43,10 +43,18 @@ def load_cindex():
     return cindex
 
 
+def names_a_scope(cursor, cindex):
+    if not cursor.spelling or cursor.kind == cindex.CursorKind.LINKAGE_SPEC:
+        return False
+    # An unscoped enumeration's constants are named in the scope around it, as the code spells them.
+    return cursor.kind != cindex.CursorKind.ENUM_DECL or cursor.is_scoped_enum()
+
+
 def qualified_name(cursor, cindex):
-    parts = []
+    parts = [cursor.spelling]
+    cursor = cursor.semantic_parent
     while cursor is not None and cursor.kind != cindex.CursorKind.TRANSLATION_UNIT:
-        if cursor.spelling and not cursor.kind == cindex.CursorKind.LINKAGE_SPEC:
+        if names_a_scope(cursor, cindex):
             parts.append(cursor.spelling)
         cursor = cursor.semantic_parent
     return "::".join(reversed(parts))
@@ -102,7 +110,10 @@ def used_names(build, cindex):
     index = cindex.Index.create()
     names = set()
     for path, arguments in sorted(sources.items()):
-        unit = index.parse(str(path), args=arguments)
+        # The detailed record has the macros' uses, the host's macros among them.
+        unit = index.parse(
+            str(path), args=arguments, options=cindex.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD
+        )
         errors = [d for d in unit.diagnostics if d.severity >= cindex.Diagnostic.Error]
         if errors:
             sys.exit(f"host-api-names: {path}: {errors[0]}")
