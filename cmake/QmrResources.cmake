@@ -39,10 +39,7 @@ function(qmr_attach_resources target)
         return()
     endif()
 
-    set(objcopy ${CMAKE_OBJCOPY})
-    if(NOT objcopy)
-        find_program(objcopy NAMES objcopy llvm-objcopy REQUIRED)
-    endif()
+    qmr_objcopy(objcopy)
 
     # A new image must reach the module even when no object file changed: relink, which runs the step below.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${image})
@@ -52,4 +49,14 @@ function(qmr_attach_resources target)
                 --set-section-flags .qmr.resources=noload,readonly $<TARGET_FILE:${target}>
         COMMENT "Attaching the resources to ${target}"
         VERBATIM)
+endfunction()
+
+# qmr_objcopy(<variable>): the objcopy that writes an ELF module's resource section into <variable>, the
+# toolchain's own or else the first on the path.
+function(qmr_objcopy variable)
+    set(objcopy ${CMAKE_OBJCOPY})
+    if(NOT objcopy)
+        find_program(objcopy NAMES objcopy llvm-objcopy REQUIRED)
+    endif()
+    set(${variable} ${objcopy} PARENT_SCOPE)
 endfunction()
