@@ -78,50 +78,29 @@ std::optional<std::filesystem::path> ModuleFile(HMODULE module) {
     }
 }
 
-// One entry of the system's table of handles (SystemHandleInformation).
-struct SystemHandle {
-    ULONG process;
-    UCHAR objectType;
-    UCHAR flags;
-    USHORT value;
-    void* object;
-    ACCESS_MASK access;
-};
-
 // The handles this process holds. GetProcessHandleCount knows; where it answers 0 (as wine 8 does), which no
-// running process could, this process's entries in the system's table of handles are counted instead.
+// running process could, the handle values themselves are probed. Handle values are multiples of 4 and a new
+// handle takes the lowest free one, so the probe goes up from 4 until a long run of values names nothing.
+// (The system's table of handles, SystemHandleInformation, would say it at once, but wine 8's server crashes
+// answering it while another process's table is empty, as a process's is while it starts.)
 std::int64_t OpenHandles() {
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
         return count;
-    using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-    const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (query == nullptr)
-        return 0;
-    constexpr ULONG SystemHandleInformation = 16;
-    constexpr LONG InfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    std::vector<unsigned char> table(1 << 16);
-    LONG status = 0;
-    while ((status = query(SystemHandleInformation, table.data(), static_cast<ULONG>(table.size()),
-                           nullptr)) == InfoLengthMismatch &&
-           table.size() < (1u << 28))
-        table.resize(table.size() * 2);
-    if (status != 0)
-        return 0;
-    ULONG entries = 0;
-    std::memcpy(&entries, table.data(), sizeof entries);
-    // The entries follow the count at the alignment of a pointer.
-    const std::size_t first = sizeof(void*);
-    const DWORD self = GetCurrentProcessId();
-    std::int64_t own = 0;
-    for (ULONG index = 0; index < entries && first + (index + 1) * sizeof(SystemHandle) <= table.size();
-         ++index) {
-        SystemHandle entry{};
-        std::memcpy(&entry, table.data() + first + index * sizeof(SystemHandle), sizeof entry);
-        own += entry.process == self ? 1 : 0;
+    constexpr std::uintptr_t Step = 4;
+    constexpr std::uintptr_t EmptyRunThatEnds = 1024;
+    std::int64_t open = 0;
+    std::uintptr_t empty = 0;
+    for (std::uintptr_t value = Step; empty < EmptyRunThatEnds; value += Step) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++open;
+            empty = 0;
+        } else {
+            ++empty;
+        }
     }
-    return own;
+    return open;
 }
 
 } // namespace
