@@ -11,7 +11,6 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <float.h>
